@@ -1,0 +1,48 @@
+#include "host/main_window.h"
+
+#include "client/core/local_settings.h"
+#include "client/core/toast_list.h"
+#include "client/core/views/toast_host.h"
+#include "host/app_identity.h"
+
+#include <QVBoxLayout>
+
+namespace veltora::host {
+
+MainWindow::MainWindow(const core::StartupOptions &options, core::AppRoot::RouterFactory factory, QWidget *parent)
+    : QMainWindow(parent)
+    , m_options(options)
+    , m_factory(std::move(factory))
+    , m_container(new QWidget(this))
+{
+    setObjectName(QString::fromLatin1(kWindowLabel));
+    setWindowTitle(QString::fromLatin1(kWindowTitle));
+    resize(kInitialWidth, kInitialHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    auto *layout = new QVBoxLayout(m_container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(m_container);
+    rebuild();
+    new core::ToastHost(core::ToastList::instance(), m_container);
+}
+
+void MainWindow::rebuild()
+{
+    if (m_root) {
+        m_root->hide();
+        m_root->deleteLater();
+    }
+    m_root = new core::AppRoot(m_options, core::LocalSettings::instance(), m_factory, m_container);
+    m_container->layout()->addWidget(m_root);
+    // The address chosen in the dialog replaces any one-off --server address from now on.
+    connect(m_root, &core::AppRoot::restartRequested, this, [this] {
+        m_options.overrideUrl.clear();
+        rebuild();
+    }, Qt::QueuedConnection);
+    for (QObject *child : m_container->children()) {
+        if (child->objectName() == QLatin1String("toastHost"))
+            static_cast<QWidget *>(child)->raise();
+    }
+}
+
+} // namespace veltora::host
