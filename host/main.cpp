@@ -52,7 +52,10 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(config->productName);
     QApplication::setOrganizationDomain(QStringLiteral("veltora.com"));
     QApplication::setDesktopFileName(config->applicationId);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/veltora.svg")));
+    QIcon icon;
+    for (const char *size : {"32x32", "128x128", "256x256"})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(icon);
 
     const host::CommandLine cl = host::parseCommandLine(QApplication::arguments());
     if (cl.help) {
