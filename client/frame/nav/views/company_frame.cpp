@@ -1,6 +1,7 @@
 #include "client/frame/nav/views/company_frame.h"
 
 #include "client/core/session.h"
+#include "client/frame/country_profile.h"
 #include "client/frame/nav/router.h"
 #include "client/frame/nav/views/content_area.h"
 
@@ -35,21 +36,6 @@ const char *kFlyoutStyle =
     "#flyout QPushButton { text-align: left; border: none; border-radius: 6px; padding: 7px 8px; color: #374151; background: transparent; }"
     "#flyout QPushButton:hover { background: #f0fdf4; }"
     "#flyout QPushButton[active=\"true\"] { background: #dcfce7; color: #15803d; font-weight: 600; }";
-
-QString flagOf(const QString &country)
-{
-    // Regional-indicator pair: the flag emoji of an ISO alpha-2 code.
-    if (country.size() != 2)
-        return {};
-    QString flag;
-    for (const QChar c : country.toUpper()) {
-        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
-            return {};
-        const char32_t cp = 0x1F1E6 + (c.unicode() - 'A');
-        flag += QString::fromUcs4(&cp, 1);
-    }
-    return flag;
-}
 
 QPushButton *sideButton(const QString &text, QWidget *parent)
 {
@@ -240,7 +226,7 @@ void CompanyFrame::refreshSideBar()
     who->addLayout(names, 1);
     foot->addLayout(who);
     if (user->isCompany() && !user->country.isEmpty() && !user->currencySymbol.isEmpty()) {
-        auto *money = new QLabel(flagOf(user->country) + QLatin1Char(' ') + user->currencySymbol, m_foot);
+        auto *money = new QLabel(frame::flagOf(user->country) + QLatin1Char(' ') + user->currencySymbol, m_foot);
         money->setTextFormat(Qt::PlainText);
         money->setObjectName(QStringLiteral("small"));
         foot->addWidget(money);
