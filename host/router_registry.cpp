@@ -1,16 +1,39 @@
 #include "host/router_registry.h"
 
+#include "client/core/build_config.h"
+#include "client/core/local_settings.h"
 #include "client/core/session.h"
+#include "client/core/views/server_dialog.h"
 #include "client/frame/nav/route_table.h"
 #include "client/frame/nav/views/router_view.h"
 #include "client/frame/nav/views/view_registry.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace veltora::host {
 
+namespace {
+// "Connexion serveur": the first-launch dialog's steps, reachable from the settings tabs.
+void registerHostViews()
+{
+    frame::ViewRegistry::instance().addView(QStringLiteral("ServerSettingsPage"), [](const frame::ViewContext &, QWidget *parent) -> QWidget * {
+        if (!QString::fromUtf8(build::kDefaultApiUrl).trimmed().isEmpty()) {
+            auto *fixed = new QLabel(QStringLiteral("L'adresse du serveur est fixée par cette version de Veltora."), parent);
+            fixed->setAlignment(Qt::AlignCenter);
+            return fixed;
+        }
+        auto *dialog = new core::ServerDialog(core::LocalSettings::instance(), parent);
+        QObject::connect(dialog, &core::ServerDialog::connected, dialog, [dialog] { core::AppRoot::requestRestart(dialog); });
+        return dialog;
+    });
+}
+} // namespace
+
 core::AppRoot::RouterFactory routerFactory()
 {
+    static const bool registered = (registerHostViews(), true);
+    Q_UNUSED(registered);
     return [](const QString &, const QString &initialRoute, QWidget *parent) -> QWidget * {
         auto *root = new QWidget(parent);
         root->setObjectName(QStringLiteral("routerRoot"));
@@ -24,6 +47,7 @@ core::AppRoot::RouterFactory routerFactory()
 
 QList<RouteListing> routeListing()
 {
+    routerFactory();
     QList<RouteListing> out;
     for (const frame::RouteDef &route : frame::RouteTable::instance().routes()) {
         const bool built = !route.redirect.isEmpty() || frame::ViewRegistry::instance().has(route.view);
