@@ -200,7 +200,7 @@ protected:
         p.setFont(bold);
         p.setPen(QColor(grey::c900));
         const QHeaderView *header = m_view->horizontalHeader();
-        const int offset = m_view->viewport()->mapTo(this, QPoint(0, 0)).x();
+        const int offset = mapFromGlobal(m_view->viewport()->mapToGlobal(QPoint(0, 0))).x();
         const RecordTableModel *model = m_table->model();
         bool labelled = false;
         for (int c = 0; c < model->columnCount(); ++c) {

@@ -36,9 +36,11 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // QIcon passes the size in device pixels already; drawing the vector at exactly that size is what
+    // keeps 2x screens sharp.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        const QSize device = size * scale;
+        const QSize device = size;
         if (device.isEmpty())
             return {};
         QPixmap pm(device);

@@ -166,12 +166,13 @@ QLabel[kitText="required"] { color: @dsolid; font-weight: 600; }
         {"@dsolid", danger.solid.name()}, {"@dtext", danger.text.name()},
     };
     // Longest first: "@g50" is a prefix of "@g500".
-    for (int length : {6, 5, 4, 3}) {
+    for (int length = 12; length > 1; --length) {
         for (const auto &t : tokens) {
             if (int(qstrlen(t.token)) == length)
                 css.replace(QLatin1String(t.token), t.value);
         }
     }
+    Q_ASSERT(!css.contains(QLatin1Char('@')));
     return css;
 }
 
