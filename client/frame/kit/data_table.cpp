@@ -74,14 +74,15 @@ public:
         bg.text.clear();
         option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &bg, painter, option.widget);
         if (kind != ColumnKind::Status && kind != ColumnKind::Actions) {
-            QStyleOptionViewItem opt(option);
-            initStyleOption(&opt, index);
-            opt.rect = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
-            opt.backgroundBrush = Qt::NoBrush;
-            opt.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected | QStyle::State_MouseOver);
-            if (tone.isValid())
-                opt.palette.setColor(QPalette::Text, toneColours(Tone(tone.toInt())).solid);
-            option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, option.widget);
+            // Drawn by hand so that cells, headers and totals share one padding.
+            const QRect r = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+            const int align = index.data(Qt::TextAlignmentRole).toInt();
+            const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, r.width());
+            painter->save();
+            painter->setFont(option.font);
+            painter->setPen(tone.isValid() ? toneColours(Tone(tone.toInt())).solid : QColor(grey::c800));
+            painter->drawText(r, align ? align : int(Qt::AlignLeft | Qt::AlignVCenter), text);
+            painter->restore();
             return;
         }
         if (kind == ColumnKind::Status) {
@@ -107,7 +108,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const auto kind = ColumnKind(index.data(RecordTableModel::KindRole).toInt());
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        QSize s(option.fontMetrics.horizontalAdvance(index.data().toString()), kRowHeight);
         if (kind == ColumnKind::Status)
             s.setWidth(StatusChip::chipSize(option.font, index.data().toString()).width());
         if (kind == ColumnKind::Actions) {
@@ -247,7 +248,7 @@ DataTable::DataTable(QList<Column> columns, QWidget *parent)
     m_search->setAccessibleName(QStringLiteral("Rechercher"));
     m_search->setClearButtonEnabled(true);
     m_search->addAction(icon(QStringLiteral("search"), QColor(grey::c400)), QLineEdit::LeadingPosition);
-    m_search->setMinimumWidth(260);
+    m_search->setMinimumWidth(300);
     connect(m_search, &QLineEdit::textChanged, m_filter, &RecordFilterModel::setSearchText);
 
     m_chipGroup->setExclusive(true);
@@ -381,15 +382,18 @@ void DataTable::setRecords(QList<Record> records)
     m_model->setRecords(std::move(records));
     QHeaderView *header = m_view->horizontalHeader();
     m_view->resizeColumnsToContents();
-    int firstText = -1;
+    int widestText = -1;
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        if (m_model->column(c).kind == ColumnKind::Text && firstText < 0)
-            firstText = c;
-        header->resizeSection(c, qMin(header->sectionSize(c) + space::md, 360));
+        header->resizeSection(c, qMin(header->sectionSize(c) + space::xs, 360));
+        if (m_model->column(c).kind == ColumnKind::Text
+            && (widestText < 0 || header->sectionSize(c) > header->sectionSize(widestText)))
+            widestText = c;
     }
-    // The first text column takes the spare width so that figures line up at the right edge.
-    if (firstText >= 0)
-        header->setSectionResizeMode(firstText, QHeaderView::Stretch);
+    // The widest text column (a name, a label) takes the spare width.
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (m_model->column(c).kind != ColumnKind::Actions)
+            header->setSectionResizeMode(c, c == widestText ? QHeaderView::Stretch : QHeaderView::Interactive);
+    }
     updateState();
     emit visibleCountChanged(m_filter->rowCount());
 }

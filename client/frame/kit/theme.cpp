@@ -129,9 +129,9 @@ QCheckBox, QRadioButton { spacing: 8px; }
 
 QTableView { background: #ffffff; border: none; gridline-color: @g100; selection-background-color: @b50;
   selection-color: @g900; alternate-background-color: @g50; outline: 0; }
-QTableView::item { padding: 0 8px; border-bottom: 1px solid @g100; }
+QTableView::item { border-bottom: 1px solid @g100; }
 QHeaderView::section { background: @g50; color: @g500; font-weight: 600; font-size: 12px; border: none;
-  border-bottom: 1px solid @g200; padding: 8px; }
+  border-bottom: 1px solid @g200; padding: 8px 10px; }
 QTableCornerButton::section { background: @g50; border: none; }
 
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
