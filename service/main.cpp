@@ -74,11 +74,10 @@ int serve(const ServiceConfig &config)
         sigwait(&stopSignals, &signal);
         if (served)
             return;
-        // stop() is ignored until the server loop runs: repeat until it ends.
-        while (!served) {
-            app->stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        // stop() is ignored until the server loop runs.
+        while (!served && !app->isRunning())
+            std::this_thread::yield();
+        app->stop();
     });
     const bool ok = app->serve();
     served = true;

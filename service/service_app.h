@@ -19,7 +19,8 @@ public:
 
     int bind();      // the port, or -1
     bool serve();    // blocks until stop()
-    void stop();     // from any thread
+    void stop();     // from any thread; no effect until serve() runs
+    bool isRunning() const { return m_server->isRunning(); }
     void close();    // after serve(): closes the database
 
     const ServiceConfig &config() const { return m_config; }

@@ -36,11 +36,24 @@ Reply renew(Context &ctx)
     return reply;
 }
 
+// GET /auth/session: the caller's claims as the database has them now (not as the token says).
+Reply currentSession(Context &ctx)
+{
+    const auto claims = sessionClaims(ctx.db(), ctx.session().userId, ctx.nowSecs(), ctx.config().accessTtlSecs);
+    if (!claims)
+        throw HttpError(401, QStringLiteral("Compte indisponible. Veuillez vous reconnecter."), QStringLiteral("UNAUTHORIZED"));
+    QJsonObject user = *claims;
+    user.remove(QStringLiteral("iat"));
+    user.remove(QStringLiteral("exp"));
+    return Reply::ok(user);
+}
+
 } // namespace
 
 void registerAuthRoutes(Registry &registry)
 {
     registry.router.post(QStringLiteral("/auth/refresh"), renew, Access::Public);
+    registry.router.get(QStringLiteral("/auth/session"), currentSession);
 }
 
 } // namespace veltora::service

@@ -69,7 +69,9 @@ HttpServer::HttpServer(const Router &router, const ServiceConfig &config, Databa
     s.set_payload_max_length(std::max(config.maxJsonBytes, config.maxUploadBytes));
     s.set_read_timeout(30, 0);
     s.set_write_timeout(30, 0);
-    s.set_keep_alive_timeout(30);
+    // An idle kept-alive connection holds its worker for this long, also when stopping:
+    // short, as loopback connections cost nothing to reopen.
+    s.set_keep_alive_timeout(2);
     s.set_keep_alive_max_count(10'000);
     s.set_default_headers({{"Cache-Control", "no-store"}, {"X-Content-Type-Options", "nosniff"}});
 
@@ -115,6 +117,11 @@ bool HttpServer::listen()
 void HttpServer::stop()
 {
     m_server->stop();
+}
+
+bool HttpServer::isRunning() const
+{
+    return m_server->is_running();
 }
 
 void HttpServer::handle(const QString &method, const void *request, void *response)

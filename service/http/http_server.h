@@ -27,6 +27,7 @@ public:
     // Serves until stop(); returns false when serving failed.
     bool listen();
     void stop();
+    bool isRunning() const;
 
 private:
     void handle(const QString &method, const void *request, void *response);
