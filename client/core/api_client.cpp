@@ -347,10 +347,14 @@ void ApiClient::onRenewalDone(const ApiReply &reply)
     if (outcome.ok) {
         TokenHolder::instance().set(token);
         emit tokenRenewed();
-        for (const CallPtr &call : queue)
+        for (const CallPtr &call : queue) {
+            emit callReplayed(call->request.path);
             dispatch(call);
-        if (starter)
+        }
+        if (starter) {
+            emit callReplayed(starter->request.path);
             dispatch(starter);
+        }
         return;
     }
 

@@ -120,6 +120,8 @@ signals:
     // a controlled rebuild on kLoginRoute. Emitted through the event loop, never re-entrantly.
     void sessionEnded();
     void tokenRenewed();
+    // A call waiting for the renewal is sent again (diagnostics: the replay order is the queue's).
+    void callReplayed(const QString &path);
 
 private:
     struct Call;
