@@ -89,8 +89,9 @@ QueryFetch ReadOperation::fetcher(ApiClient *client, const CallArgs &args) const
 void ReadOperation::read(const CallArgs &args, QObject *context, ReplyCallback done, ApiClient *client) const
 {
     client = resolve(client);
-    if (!client) {
-        done(refused(QStringLiteral("Aucun serveur configuré.")));
+    if (!client || expandPath(m_path, args.path).isEmpty()) {
+        if (done)
+            done(refused(client ? QStringLiteral("Requête invalide.") : QStringLiteral("Aucun serveur configuré.")));
         return;
     }
     client->cache().fetch(key(args), fetcher(client, args), m_policy, context, std::move(done));

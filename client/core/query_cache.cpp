@@ -23,12 +23,6 @@ bool QueryPolicy::shouldRetry(const ApiError &error, int attempt) const
 
 struct QueryCache::Run
 {
-    struct Waiter
-    {
-        QPointer<QObject> context;
-        bool hasContext = false;
-        std::function<void(const ApiReply &)> done;
-    };
     QList<Waiter> waiters;
     int attempt = 0;
     bool cancelled = false;
@@ -176,11 +170,7 @@ void QueryCache::fetch(const QueryKey &key, QueryFetch fetch, const QueryPolicy 
             done(reply);
         return;
     }
-    const QString id = e.id;
-    startRead(e);
-    auto it = m_entries.find(id);
-    if (it != m_entries.end() && it->second->run)
-        it->second->run->waiters.append({context, context != nullptr, std::move(done)});
+    startRead(e, Waiter{context, context != nullptr, std::move(done)});
 }
 
 QueryObserver *QueryCache::watch(const QueryKey &key, QueryFetch fetch, const QueryPolicy &policy, QObject *parent)
@@ -197,15 +187,28 @@ QueryObserver *QueryCache::watch(const QueryKey &key, QueryFetch fetch, const Qu
     return observer;
 }
 
-void QueryCache::startRead(Entry &e)
+void QueryCache::startRead(Entry &e, std::optional<Waiter> waiter)
 {
-    if (e.run || !e.fetch)
+    if (e.run) {
+        if (waiter)
+            e.run->waiters.append(std::move(*waiter));
         return;
+    }
+    if (!e.fetch) {
+        if (waiter && waiter->done && !(waiter->hasContext && !waiter->context)) {
+            ApiReply none;
+            none.error.networkMessage = QStringLiteral("Aucune lecture pour cette clé.");
+            waiter->done(none);
+        }
+        return;
+    }
     if (e.removalTimer) {
         m_scheduler->cancel(e.removalTimer);
         e.removalTimer = 0;
     }
     auto run = std::make_shared<Run>();
+    if (waiter)
+        run->waiters.append(std::move(*waiter));
     e.run = run;
     e.state.fetching = true;
     e.state.attempts = 0;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace veltora::core {
 
@@ -112,7 +113,13 @@ private:
 
     Entry &entry(const QueryKey &key, const QueryFetch &fetch, const QueryPolicy &policy);
     bool fresh(const Entry &e) const;
-    void startRead(Entry &e);
+    struct Waiter
+    {
+        QPointer<QObject> context;
+        bool hasContext = false;
+        std::function<void(const ApiReply &)> done;
+    };
+    void startRead(Entry &e, std::optional<Waiter> waiter = std::nullopt);
     void attempt(const QString &id, const std::shared_ptr<Run> &run);
     void finishAttempt(const QString &id, const std::shared_ptr<Run> &run, const ApiReply &reply);
     void notify(Entry &e);
