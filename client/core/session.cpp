@@ -53,7 +53,7 @@ void Session::clear()
 
 void Session::enterCompanyView(const QString &token, const QString &displayName)
 {
-    m_savedToken = token();
+    m_savedToken = Session::token();
     m_companyViewName = displayName;
     setToken(token);
 }
