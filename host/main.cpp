@@ -1,4 +1,5 @@
 #include "client/core/activity.h"
+#include "client/core/api_client.h"
 #include "client/core/build_config.h"
 #include "client/core/external_opener.h"
 #include "client/core/local_settings.h"
@@ -128,6 +129,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", e.what());
         return fatal(host::kFatalLoop);
     }
+    // The service client holds network objects that must go before the application does.
+    core::ApiClient::uninstall();
     if (status != 0 && cl.screenshot.isEmpty())
         return fatal(host::kFatalLoop);
     return status;
