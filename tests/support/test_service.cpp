@@ -137,27 +137,27 @@ QList<QJsonObject> TestService::outbox() const
     return out;
 }
 
-TestAccount TestService::createAccount(const AccountSpec &spec)
+TestAccount TestService::createAccount(const AccountSpec &wanted)
 {
     using namespace veltora::service;
     TestAccount account;
     account.userId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    account.email = spec.email.isEmpty() ? QStringLiteral("utilisateur%1@exemple.test").arg(++m_accounts) : spec.email;
+    account.email = wanted.email.isEmpty() ? QStringLiteral("utilisateur%1@exemple.test").arg(++m_accounts) : wanted.email;
 
     Connection c(databasePath());
     Transaction tx(c);
     QVariant companyId;
-    if (spec.withCompany) {
+    if (wanted.withCompany) {
         account.companyId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         companyId = account.companyId;
         c.execute("INSERT INTO companies (id, name, veltora_number) VALUES (?, ?, ?)",
-                  {account.companyId, spec.companyName, QStringLiteral("VLT-%1").arg(account.companyId.left(8))});
+                  {account.companyId, wanted.companyName, QStringLiteral("VLT-%1").arg(account.companyId.left(8))});
     }
-    const QByteArray modules = QJsonDocument(QJsonArray::fromStringList(spec.modules)).toJson(QJsonDocument::Compact);
+    const QByteArray modules = QJsonDocument(QJsonArray::fromStringList(wanted.modules)).toJson(QJsonDocument::Compact);
     c.execute("INSERT INTO users (id, email, first_name, last_name, account_type, role, modules, company_id, email_verified)"
               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)",
-              {account.userId, account.email, QStringLiteral("Awa"), QStringLiteral("Ndiaye"), spec.accountType,
-               spec.role, QString::fromUtf8(modules), companyId});
+              {account.userId, account.email, QStringLiteral("Awa"), QStringLiteral("Ndiaye"), wanted.accountType,
+               wanted.role, QString::fromUtf8(modules), companyId});
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     account.refreshValue = refresh::issue(c, account.userId, now, 3600).value;
     const auto claims = sessionClaims(c, account.userId, now, 900);

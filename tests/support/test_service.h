@@ -58,7 +58,7 @@ public:
     // `veltora-service outbox` of this data folder, one object per message.
     QList<QJsonObject> outbox() const;
 
-    TestAccount createAccount(const AccountSpec &spec = {});
+    TestAccount createAccount(const AccountSpec &wanted = {});
     QString mintToken(const QJsonObject &claims) const;
 
     static QString serviceBinary();
