@@ -12,6 +12,7 @@
 #include "host/main_window.h"
 #include "host/router_registry.h"
 #include "host/screenshot.h"
+#include "host/single_instance.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -106,6 +107,13 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // A link opened while Veltora runs goes to the running window. Automation runs (screenshots,
+    // scripted sign-in) always start their own window.
+    const bool automation = !cl.screenshot.isEmpty() || !cl.signInEmail.isEmpty();
+    host::SingleInstance instance(host::SingleInstance::defaultName());
+    if (!automation && !cl.route.isEmpty() && instance.forward(cl.route))
+        return 0;
+
     core::ExternalOpener::setHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     setUpLanguage();
     kit::applyStyle(app);
@@ -119,6 +127,8 @@ int main(int argc, char *argv[])
     try {
         host::MainWindow window(options, host::routerFactory());
         window.show();
+        if (!automation && instance.listen())
+            QObject::connect(&instance, &host::SingleInstance::routeReceived, &window, &host::MainWindow::openRoute);
         std::unique_ptr<host::Screenshot> shot;
         if (!cl.screenshot.isEmpty()) {
             shot = std::make_unique<host::Screenshot>(&window, cl.screenshot);

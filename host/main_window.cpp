@@ -26,6 +26,20 @@ MainWindow::MainWindow(const core::StartupOptions &options, core::AppRoot::Route
     new core::ToastHost(core::ToastList::instance(), m_container);
 }
 
+void MainWindow::openRoute(const QString &route)
+{
+    if (m_root && m_root->router()) {
+        QMetaObject::invokeMethod(m_root->router(), "navigate", Q_ARG(QString, route));
+    } else {
+        m_options.initialRoute = route;
+        if (m_root && !m_root->serverDialog())
+            rebuild();
+    }
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+}
+
 void MainWindow::rebuild()
 {
     if (m_root) {

@@ -17,6 +17,8 @@ public:
 
     core::AppRoot *root() const { return m_root; }
     void rebuild();
+    // Shows a route in the running window (a link opened while Veltora runs).
+    void openRoute(const QString &route);
 
 private:
     core::StartupOptions m_options;

@@ -38,19 +38,15 @@ core::AppRoot::RouterFactory routerFactory()
     return [](const QString &baseUrl, const QString &initialRoute, QWidget *parent) -> QWidget * {
         // A controlled restart comes through here again: a new client on the new address.
         core::ApiClient &client = core::ApiClient::install(baseUrl);
-        auto *root = new QWidget(parent);
-        root->setObjectName(QStringLiteral("routerRoot"));
-        auto *layout = new QVBoxLayout(root);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *session = new core::Session(root);
-        auto *view = new frame::RouterView(session, initialRoute, root);
-        layout->addWidget(view);
+        auto *session = new core::Session;
+        auto *view = new frame::RouterView(session, initialRoute, parent);
+        session->setParent(view);
         // A failed renewal has already emptied the token, the queue and the cache.
         QObject::connect(&client, &core::ApiClient::sessionEnded, view, [session, view] {
             session->clear();
             view->router()->replace(QString::fromLatin1(core::ApiClient::kLoginRoute));
         });
-        return root;
+        return view;
     };
 }
 

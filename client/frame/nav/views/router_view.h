@@ -28,6 +28,7 @@ public:
     RouterView(core::Session *session, const QString &initialRoute, QWidget *parent = nullptr);
 
     Router *router() const { return m_router; }
+    Q_INVOKABLE void navigate(const QString &pathAndQuery) { m_router->push(pathAndQuery); }
     QWidget *currentFrame() const { return m_frame; }
     CompanyFrame *companyFrame() const;
     SideMenuFrame *sideMenuFrame() const;
