@@ -1,26 +1,21 @@
 #pragma once
 
-#include <QWidget>
+#include "client/frame/kit/loading_state.h"
 
 namespace veltora::core {
 
-// Full-window spinner shown while the session is being restored.
-class LoadingView : public QWidget
+// Full-window spinner shown while the session is being restored: the kit's loading state
+// with the start-up's label.
+class LoadingView : public kit::LoadingState
 {
     Q_OBJECT
 public:
-    explicit LoadingView(const QString &label = QStringLiteral("Chargement"), QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    QString m_label;
-    int m_angle = 0;
-    int m_timer = 0;
+    explicit LoadingView(const QString &label = QStringLiteral("Chargement"), QWidget *parent = nullptr)
+        : kit::LoadingState(label, parent)
+    {
+        setObjectName(QStringLiteral("loadingView"));
+        setAccessibleName(label);
+    }
 };
 
 } // namespace veltora::core
