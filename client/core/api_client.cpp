@@ -299,8 +299,7 @@ void ApiClient::onFinished(const CallPtr &call, QNetworkReply *reply)
         headers.append(pair);
     const ApiReply result = envelope::interpret(status, headers, reply->readAll());
 
-    const bool refreshCall = call->request.path == QLatin1String(kRefreshPath);
-    if (result.ok || status != 401 || call->retried || refreshCall) {
+    if (result.ok || status != 401 || call->retried || !renewsOn401(call->request.path)) {
         deliver(call, result);
         return;
     }
@@ -309,6 +308,21 @@ void ApiClient::onFinished(const CallPtr &call, QNetworkReply *reply)
         return;
     }
     startRenewal(call);
+}
+
+bool ApiClient::renewsOn401(const QString &path)
+{
+    // A 401 from the sign-in calls is their answer (wrong password, expired code), not an
+    // expired token: renewing there would replace "Identifiants incorrects" by the renewal's
+    // failure and send the user through a session end.
+    static const QStringList publicAuth = {
+        QString::fromLatin1(kRefreshPath),          QStringLiteral("/auth/login"),
+        QStringLiteral("/auth/login/2fa"),           QStringLiteral("/auth/login/mfa/verify"),
+        QStringLiteral("/auth/register"),            QStringLiteral("/auth/verify-email"),
+        QStringLiteral("/auth/resend-verification"), QStringLiteral("/auth/mfa/send-code-public"),
+        QStringLiteral("/auth/logout"),
+    };
+    return !publicAuth.contains(path);
 }
 
 void ApiClient::deliver(const CallPtr &call, const ApiReply &reply)

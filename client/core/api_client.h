@@ -112,6 +112,9 @@ public:
     bool renewing() const { return m_renewing; }
     int queuedCount() const { return int(m_queue.size()); }
 
+    // Whether a 401 on this path starts a renewal (not for the refresh itself nor the sign-in calls).
+    static bool renewsOn401(const QString &path);
+
     // The full address of a path with its query parameters (reserved characters encoded).
     QUrl urlFor(const QString &path, const QueryParams &params) const;
 

@@ -77,6 +77,7 @@ private slots:
             return Reply::ok(QJsonObject{{"n", c.param("n")}});
         }, Access::Public);
         r.get("/always401", [](Context &) { return Reply::fail(401, "Toujours refusé."); }, Access::Public);
+        r.post("/auth/login", [](Context &) { return Reply::fail(401, "Identifiants incorrects", "INVALID_CREDENTIALS"); }, Access::Public);
         r.post("/auth/refresh", [gate](Context &) {
             std::unique_lock lock(gate->mutex);
             ++gate->refreshes;
@@ -232,6 +233,24 @@ private slots:
         QCOMPARE(m_gate.refreshes, 1);
         QCoreApplication::processEvents();
         QCOMPARE(ended.size(), 0);
+    }
+
+    void signInRefusalIsAnAnswerNotAnExpiredToken()
+    {
+        core::TokenHolder::instance().set("jeton-ancien");
+        QSignalSpy ended(m_client.get(), &core::ApiClient::sessionEnded);
+        const ApiReply r = awaitReply([&](core::ReplyCallback cb) {
+            m_client->post("/auth/login", QJsonObject{{"email", "a@b.cm"}, {"password", "x"}}, nullptr, cb);
+        });
+        QCOMPARE(r.status, 401);
+        QCOMPARE(r.error.error, QString("Identifiants incorrects"));
+        QCOMPARE(r.error.code, QString("INVALID_CREDENTIALS"));
+        QCOMPARE(m_gate.refreshes, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(ended.size(), 0);
+        QVERIFY(core::ApiClient::renewsOn401("/accounting/journal"));
+        QVERIFY(core::ApiClient::renewsOn401("/auth/session"));
+        QVERIFY(!core::ApiClient::renewsOn401("/auth/login/mfa/verify"));
     }
 
     void destroyedContextGetsNoCallback()
