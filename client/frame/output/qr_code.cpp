@@ -11,8 +11,20 @@ QrCode QrCode::encode(const QString &text)
     const QByteArray utf8 = text.toUtf8();
     if (utf8.isEmpty())
         return code;
-    QRcode *qr = QRcode_encodeData(int(utf8.size()), reinterpret_cast<const unsigned char *>(utf8.constData()), 0,
-                                   QR_ECLEVEL_M);
+    // Texts with accents announce UTF-8 (ECI 26) so that readers do not guess another code page.
+    bool ascii = true;
+    for (const char c : utf8)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    QRinput *input = QRinput_new2(0, QR_ECLEVEL_M);
+    if (!input)
+        return code;
+    if ((!ascii && QRinput_appendECIheader(input, 26) != 0)
+        || QRinput_append(input, QR_MODE_8, int(utf8.size()), reinterpret_cast<const unsigned char *>(utf8.constData())) != 0) {
+        QRinput_free(input);
+        return code;
+    }
+    QRcode *qr = QRcode_encodeInput(input);
+    QRinput_free(input);
     if (!qr)
         return code;
     code.m_size = qr->width;
