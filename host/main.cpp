@@ -3,6 +3,7 @@
 #include "client/core/external_opener.h"
 #include "client/core/local_settings.h"
 #include "client/core/translations.h"
+#include "client/frame/nav/views/error_boundary.h"
 #include "host/app_identity.h"
 #include "host/command_line.h"
 #include "host/host_config.h"
@@ -21,6 +22,27 @@
 using namespace veltora;
 
 namespace {
+
+// No exception crosses the event loop: one thrown by a view's handler goes to the view's
+// error boundary, and the frame around it stays usable.
+class Application : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception &e) {
+            if (!frame::ErrorBoundary::report(receiver, QString::fromUtf8(e.what())))
+                qWarning().noquote() << "[ErrorBoundary]" << e.what();
+        } catch (...) {
+            if (!frame::ErrorBoundary::report(receiver, QStringLiteral("erreur inconnue")))
+                qWarning() << "[ErrorBoundary] erreur inconnue";
+        }
+        return false;
+    }
+};
 
 int fatal(const char *message)
 {
@@ -46,31 +68,41 @@ int main(int argc, char *argv[])
     if (!config)
         return fatal(host::kFatalThread);
 
-    QApplication app(argc, argv);
+    // Options that print and exit are read before any window system is needed.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const host::CommandLine early = host::parseCommandLine(arguments);
+    if (early.help) {
+        std::printf("%s", qPrintable(host::usageText()));
+        return 0;
+    }
+    if (early.version) {
+        std::printf("%s %s\n", qPrintable(config->productName), qPrintable(config->version));
+        return 0;
+    }
+    if (early.listRoutes && early.error.isEmpty()) {
+        for (const host::RouteListing &route : host::routeListing())
+            std::printf("%s %s\n", qPrintable(route.path), route.built ? "built" : "unbuilt");
+        return 0;
+    }
+
+    Application app(argc, argv);
     QApplication::setApplicationName(config->productName);
     QApplication::setApplicationVersion(config->version);
     QApplication::setOrganizationName(config->productName);
     QApplication::setOrganizationDomain(QStringLiteral("veltora.com"));
     QApplication::setDesktopFileName(config->applicationId);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/veltora.svg")));
+    QIcon icon;
+    for (const char *size : {"32x32", "128x128", "256x256"})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(icon);
 
+    // Qt has taken its own options (-platform…) out of the arguments by now.
     const host::CommandLine cl = host::parseCommandLine(QApplication::arguments());
-    if (cl.help) {
-        std::printf("%s", qPrintable(host::usageText()));
-        return 0;
-    }
-    if (cl.version) {
-        std::printf("%s %s\n", qPrintable(config->productName), qPrintable(config->version));
-        return 0;
-    }
     if (!cl.error.isEmpty()) {
         std::fprintf(stderr, "%s\n%s", qPrintable(cl.error), qPrintable(host::usageText()));
         return 2;
-    }
-    if (cl.listRoutes) {
-        for (const host::RouteListing &route : host::routeListing())
-            std::printf("%s %s\n", qPrintable(route.path), route.built ? "built" : "unbuilt");
-        return 0;
     }
 
     core::ExternalOpener::setHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });

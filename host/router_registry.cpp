@@ -1,40 +1,59 @@
 #include "host/router_registry.h"
 
+#include "client/core/build_config.h"
+#include "client/core/local_settings.h"
+#include "client/core/session.h"
+#include "client/core/views/server_dialog.h"
+#include "client/frame/nav/route_table.h"
+#include "client/frame/nav/views/router_view.h"
+#include "client/frame/nav/views/view_registry.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace veltora::host {
 
-// Until the routes and frames exist, every route opens the same plain page naming it.
+namespace {
+// "Connexion serveur": the first-launch dialog's steps, reachable from the settings tabs.
+void registerHostViews()
+{
+    frame::ViewRegistry::instance().addView(QStringLiteral("ServerSettingsPage"), [](const frame::ViewContext &, QWidget *parent) -> QWidget * {
+        if (!QString::fromUtf8(build::kDefaultApiUrl).trimmed().isEmpty()) {
+            auto *fixed = new QLabel(QStringLiteral("L'adresse du serveur est fixée par cette version de Veltora."), parent);
+            fixed->setAlignment(Qt::AlignCenter);
+            return fixed;
+        }
+        auto *dialog = new core::ServerDialog(core::LocalSettings::instance(), parent);
+        QObject::connect(dialog, &core::ServerDialog::connected, dialog, [dialog] { core::AppRoot::requestRestart(dialog); });
+        return dialog;
+    });
+}
+} // namespace
+
 core::AppRoot::RouterFactory routerFactory()
 {
-    return [](const QString &baseUrl, const QString &initialRoute, QWidget *parent) -> QWidget * {
-        auto *page = new QWidget(parent);
-        page->setObjectName(QStringLiteral("unbuiltPage"));
-        auto *layout = new QVBoxLayout(page);
-        layout->addStretch(1);
-        auto *title = new QLabel(initialRoute.isEmpty() ? QStringLiteral("/") : initialRoute, page);
-        title->setTextFormat(Qt::PlainText);
-        title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: 600; color: #111827;"));
-        auto *text = new QLabel(QStringLiteral("Cette page n'est pas encore disponible."), page);
-        text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(QStringLiteral("color: #6b7280;"));
-        auto *server = new QLabel(QStringLiteral("Serveur : ") + baseUrl, page);
-        server->setTextFormat(Qt::PlainText);
-        server->setAlignment(Qt::AlignCenter);
-        server->setStyleSheet(QStringLiteral("color: #9ca3af; font-size: 9pt;"));
-        layout->addWidget(title);
-        layout->addWidget(text);
-        layout->addWidget(server);
-        layout->addStretch(1);
-        return page;
+    static const bool registered = (registerHostViews(), true);
+    Q_UNUSED(registered);
+    return [](const QString &, const QString &initialRoute, QWidget *parent) -> QWidget * {
+        auto *root = new QWidget(parent);
+        root->setObjectName(QStringLiteral("routerRoot"));
+        auto *layout = new QVBoxLayout(root);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *session = new core::Session(root);
+        layout->addWidget(new frame::RouterView(session, initialRoute, root));
+        return root;
     };
 }
 
 QList<RouteListing> routeListing()
 {
-    return {};
+    routerFactory();
+    QList<RouteListing> out;
+    for (const frame::RouteDef &route : frame::RouteTable::instance().routes()) {
+        const bool built = !route.redirect.isEmpty() || frame::ViewRegistry::instance().has(route.view);
+        out.append({route.pattern, built});
+    }
+    return out;
 }
 
 } // namespace veltora::host

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace veltora::core {
 
@@ -33,32 +32,28 @@ LocalSettings::LocalSettings(const QString &iniFile)
 
 LocalSettings::~LocalSettings() = default;
 
-// QSettings treats '/' and '\\' in keys as groups; the product's keys use ':' which IniFormat
-// would also mangle, so keys are stored percent-encoded and read back the same way.
-static QString storageKey(const QString &key)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(key, "_-."));
-}
+// Keys are used as they are: none has a '/', which QSettings would read as a group, and the ini
+// format escapes the ':' of the product's keys by itself.
 
 QString LocalSettings::value(const QString &key) const
 {
-    return m_settings->value(storageKey(key)).toString();
+    return m_settings->value(key).toString();
 }
 
 bool LocalSettings::contains(const QString &key) const
 {
-    return m_settings->contains(storageKey(key));
+    return m_settings->contains(key);
 }
 
 void LocalSettings::setValue(const QString &key, const QString &value)
 {
-    m_settings->setValue(storageKey(key), value);
+    m_settings->setValue(key, value);
     m_settings->sync();
 }
 
 void LocalSettings::remove(const QString &key)
 {
-    m_settings->remove(storageKey(key));
+    m_settings->remove(key);
     m_settings->sync();
 }
 

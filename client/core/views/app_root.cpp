@@ -15,6 +15,17 @@ QString AppRoot::resolveBaseUrl(const StartupOptions &options, LocalSettings &se
     return api_address::resolve(options.buildDefaultUrl, settings.value(QString::fromLatin1(LocalSettings::kApiUrl)));
 }
 
+bool AppRoot::requestRestart(QWidget *from)
+{
+    for (QWidget *w = from; w; w = w->parentWidget()) {
+        if (auto *root = qobject_cast<AppRoot *>(w)) {
+            emit root->restartRequested();
+            return true;
+        }
+    }
+    return false;
+}
+
 AppRoot::AppRoot(const StartupOptions &options, LocalSettings &settings, RouterFactory factory, QWidget *parent)
     : QWidget(parent)
     , m_stack(new QStackedLayout(this))

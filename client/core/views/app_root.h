@@ -36,6 +36,8 @@ public:
     QWidget *router() const { return m_router; }
 
     static QString resolveBaseUrl(const StartupOptions &options, LocalSettings &settings);
+    // Asks the root above `from` for a controlled restart (new server address); false when none.
+    static bool requestRestart(QWidget *from);
 
 signals:
     void restartRequested();

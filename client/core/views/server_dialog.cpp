@@ -32,6 +32,7 @@ ServerDialog::ServerDialog(LocalSettings &settings, QWidget *parent)
     , m_check(new HealthCheck(this))
 {
     setObjectName(QStringLiteral("serverDialog"));
+    setAttribute(Qt::WA_StyledBackground);
     setAccessibleName(QStringLiteral("Configuration du serveur"));
     setStyleSheet(QStringLiteral(
         "#serverDialog { background: #f0fdf4; }"

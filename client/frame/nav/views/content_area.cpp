@@ -1,0 +1,69 @@
+#include "client/frame/nav/views/content_area.h"
+
+#include "client/frame/nav/views/error_boundary.h"
+#include "client/frame/nav/views/tab_strip.h"
+#include "client/frame/nav/views/unbuilt_page.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace veltora::frame {
+
+ContentArea::ContentArea(QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+    , m_tabs(new TabStrip(this))
+{
+    setObjectName(QStringLiteral("contentArea"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_tabs);
+    connect(m_tabs, &TabStrip::navigate, this, &ContentArea::navigate);
+}
+
+QWidget *ContentArea::buildView(const ViewContext &context, QWidget *parent)
+{
+    const QString name = context.match.route ? context.match.route->view : QString();
+    const ViewFactory factory = ViewRegistry::instance().view(name);
+    if (!factory)
+        return new UnbuiltPage(name, parent);
+    return factory(context, parent);
+}
+
+QWidget *ContentArea::view() const
+{
+    auto *scroll = m_boundary ? qobject_cast<QScrollArea *>(m_boundary->content()) : nullptr;
+    return scroll ? scroll->widget() : nullptr;
+}
+
+void ContentArea::show(const ViewContext &context, const QString &chain)
+{
+    const QString path = context.match.path;
+    if (path.startsWith(QLatin1String("/app/settings/"))) {
+        m_tabs->setTabs(menus::settingsTabs(), path);
+        m_tabs->show();
+    } else if (const auto bar = menus::tabBarFor(path)) {
+        m_tabs->setTabs(bar->tabs, path);
+        m_tabs->show();
+    } else {
+        m_tabs->setTabs({}, path);
+        m_tabs->hide();
+    }
+    if (m_boundary) {
+        m_layout->removeWidget(m_boundary);
+        m_boundary->deleteLater();
+    }
+    m_boundary = new ErrorBoundary(chain + QStringLiteral(" > ") + (context.match.route ? context.match.route->view : QString()),
+                                   [context](QWidget *parent) {
+                                       auto *scroll = new QScrollArea(parent);
+                                       scroll->setObjectName(QStringLiteral("viewScroll"));
+                                       scroll->setWidgetResizable(true);
+                                       scroll->setFrameShape(QFrame::NoFrame);
+                                       scroll->setWidget(buildView(context, scroll));
+                                       return scroll;
+                                   },
+                                   this);
+    m_layout->addWidget(m_boundary, 1);
+}
+
+} // namespace veltora::frame

@@ -1,0 +1,67 @@
+#include "client/frame/nav/views/tab_strip.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace veltora::frame {
+
+TabStrip::TabStrip(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tabStrip"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral(
+        "#tabStrip { background: white; border-bottom: 1px solid #e5e7eb; }"
+        "QPushButton[tab=\"true\"] { border: none; border-bottom: 2px solid transparent; padding: 10px 14px; color: #4b5563; background: transparent; }"
+        "QPushButton[tab=\"true\"]:hover { color: #111827; }"
+        "QPushButton[tab=\"true\"][active=\"true\"] { color: #15803d; border-bottom-color: #16a34a; font-weight: 600; }"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(0);
+    m_tabs = new QHBoxLayout;
+    m_tabs->setSpacing(2);
+    m_trailing = new QHBoxLayout;
+    row->addLayout(m_tabs);
+    row->addStretch(1);
+    row->addLayout(m_trailing);
+}
+
+void TabStrip::setTabs(const QList<Tab> &tabs, const QString &currentPath)
+{
+    while (QLayoutItem *item = m_tabs->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_active.clear();
+    for (const Tab &tab : tabs) {
+        auto *button = new QPushButton(tab.label, this);
+        button->setProperty("tab", true);
+        const bool active = menus::isActive(tab.target, tab.exact, currentPath);
+        button->setProperty("active", active);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAccessibleName(tab.label);
+        if (active)
+            m_active << tab.label;
+        const QString target = tab.target;
+        connect(button, &QPushButton::clicked, this, [this, target] { emit navigate(target); });
+        m_tabs->addWidget(button);
+    }
+}
+
+void TabStrip::setTrailing(QWidget *widget)
+{
+    while (QLayoutItem *item = m_trailing->takeAt(0)) {
+        if (item->widget())
+            item->widget()->setParent(nullptr);
+        delete item;
+    }
+    if (widget)
+        m_trailing->addWidget(widget);
+}
+
+QStringList TabStrip::activeLabels() const
+{
+    return m_active;
+}
+
+} // namespace veltora::frame

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "client/frame/nav/route_table.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace veltora::core {
+class Session;
+}
+
+namespace veltora::frame {
+
+class Router;
+
+// What a view gets when it is built.
+struct ViewContext
+{
+    Router *router = nullptr;
+    core::Session *session = nullptr;
+    RouteMatch match;
+};
+
+using ViewFactory = std::function<QWidget *(const ViewContext &context, QWidget *parent)>;
+// Holders live as long as the company frame (company context, fiscal year, stores…).
+using HolderFactory = std::function<QObject *(const ViewContext &context, QObject *frame)>;
+
+// Where the areas register their views by name, and the company frame's holders by order.
+class ViewRegistry
+{
+public:
+    static ViewRegistry &instance();
+
+    void addView(const QString &name, ViewFactory factory);
+    bool has(const QString &name) const { return m_views.contains(name); }
+    ViewFactory view(const QString &name) const { return m_views.value(name); }
+
+    // Holders are created in the order given by `rank` (outermost first).
+    void addCompanyHolder(int rank, HolderFactory factory);
+    QList<HolderFactory> companyHolders() const;
+
+private:
+    QHash<QString, ViewFactory> m_views;
+    QMultiMap<int, HolderFactory> m_holders;
+};
+
+// The nearest holder of type T above `widget` (holders are children of the company frame).
+template<class T>
+T *findHolder(const QWidget *widget)
+{
+    for (const QObject *o = widget; o; o = o->parent()) {
+        if (T *found = o->findChild<T *>(QString(), Qt::FindDirectChildrenOnly))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace veltora::frame

@@ -1,0 +1,219 @@
+#include "client/core/session.h"
+#include "client/frame/nav/views/company_frame.h"
+#include "client/frame/nav/views/content_area.h"
+#include "client/frame/nav/views/error_boundary.h"
+#include "client/frame/nav/views/router_view.h"
+#include "client/frame/nav/views/side_menu_frame.h"
+#include "client/frame/nav/views/tab_strip.h"
+#include "client/frame/nav/views/unbuilt_page.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <stdexcept>
+
+using namespace veltora;
+using namespace veltora::frame;
+
+namespace {
+QString tokenFor(const QJsonObject &claims)
+{
+    return "h." + QString::fromLatin1(QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(
+                      QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".s";
+}
+
+QJsonObject companyClaims(const QStringList &modules)
+{
+    return {{"sub", "u1"}, {"email", "awa@ndiaye.cm"}, {"firstName", "Awa"}, {"accountType", "COMPANY"},
+            {"companyName", "Ndiaye & Fils SARL"}, {"country", "CM"}, {"currencySymbol", "F CFA"},
+            {"veltoraNumber", "VLT-000123"}, {"modules", QJsonArray::fromStringList(modules)}};
+}
+
+QPushButton *buttonNamed(QWidget *root, const QString &accessible)
+{
+    for (QPushButton *b : root->findChildren<QPushButton *>()) {
+        if ((b->accessibleName() == accessible || b->text() == accessible) && b->isVisibleTo(root))
+            return b;
+    }
+    return nullptr;
+}
+} // namespace
+
+class TestFrames : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        m_out = qEnvironmentVariable("VELTORA_BUILD_DIR", QDir::tempPath()) + "/screens";
+        QDir().mkpath(m_out);
+    }
+
+    void companyFrameModulesTabsAndFlyout()
+    {
+        core::Session session;
+        session.setToken(tokenFor(companyClaims({"rh", "gestion"})));
+        RouterView view(&session, "/app/gestion/ventes/factures");
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CompanyFrame *frame = view.companyFrame();
+        QVERIFY(frame);
+        QCOMPARE(frame->moduleLabels(), QStringList({"Gestion", "RH"}));
+        QCOMPARE(frame->content()->tabStrip()->activeLabels(), QStringList{"Factures ventes"});
+        QVERIFY(view.currentView()->objectName().startsWith("unbuilt:FacturesVentesPage"));
+        QVERIFY(!view.currentView()->findChildren<QLabel *>().isEmpty());
+
+        frame->openFlyout("gestion");
+        QVERIFY(frame->flyout()->isVisible());
+        QStringList entries;
+        for (QPushButton *b : frame->flyout()->findChildren<QPushButton *>())
+            entries << b->accessibleName();
+        QCOMPARE(entries, QStringList({"Vue d'ensemble", "Ventes", "Achats", "Trésorerie"}));
+        save(view, "frame-company-flyout");
+
+        // Choosing an entry navigates and closes the panel; the frame is kept.
+        buttonNamed(frame->flyout(), "Trésorerie")->click();
+        QCOMPARE(view.router()->current(), QString("/app/gestion/tresorerie"));
+        QCOMPARE(view.companyFrame(), frame);
+        QVERIFY(!frame->flyout()->isVisible());
+        QCOMPARE(frame->content()->tabStrip()->activeLabels(), QStringList{"Tableau de bord"});
+
+        // Leaving the module closes the flyout after its delay.
+        frame->setFlyoutCloseDelay(10);
+        frame->openFlyout("rh");
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(buttonNamed(frame->sideBar(), "👥  RH"), &leave);
+        QTRY_VERIFY(!frame->flyout()->isVisible());
+    }
+
+    void narrowWindow()
+    {
+        core::Session session;
+        session.setToken(tokenFor(companyClaims({"gestion"})));
+        RouterView view(&session, "/app");
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CompanyFrame *frame = view.companyFrame();
+        QVERIFY(!frame->narrow());
+        view.resize(950, 700);
+        QTRY_VERIFY(frame->narrow());
+        QVERIFY(!frame->sideBar()->isVisible());
+        buttonNamed(frame, "Menu")->click();
+        QVERIFY(frame->sideBar()->isVisible());
+        save(view, "frame-company-narrow");
+        view.router()->push("/app/gestion");
+        QVERIFY(!frame->sideBar()->isVisible()); // closes on navigation
+    }
+
+    void errorBoundaryRetry()
+    {
+        int attempts = 0;
+        ViewRegistry::instance().addView("BalancePage", [&attempts](const ViewContext &, QWidget *parent) -> QWidget * {
+            if (++attempts == 1)
+                throw std::runtime_error("Solde introuvable");
+            auto *w = new QLabel("balance prête", parent);
+            w->setObjectName("balanceReady");
+            return w;
+        });
+        core::Session session;
+        session.setToken(tokenFor(companyClaims({"comptabilite"})));
+        RouterView view(&session, "/app/accounting/balance");
+        view.resize(1280, 800);
+        view.show();
+        ErrorBoundary *boundary = view.currentContent()->boundary();
+        QVERIFY(boundary->failed());
+        QCOMPARE(boundary->failureMessage(), QString("Solde introuvable"));
+        QVERIFY(buttonNamed(view.companyFrame()->sideBar(), "📊  Comptabilité")); // the frame still stands
+        save(view, "frame-error-boundary");
+        boundary->findChild<QPushButton *>("retry")->click();
+        QTRY_VERIFY(!boundary->failed() && view.currentView() && view.currentView()->objectName() == "balanceReady");
+        QCOMPARE(attempts, 2);
+
+        // A failure thrown later, from inside the view, reaches the same boundary.
+        QVERIFY(ErrorBoundary::report(view.currentView(), "Échec de lecture"));
+        QTRY_COMPARE(boundary->failureMessage(), QString("Échec de lecture"));
+    }
+
+    void otherFrames_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("active");
+        QTest::newRow("personal") << "PERSONAL" << "" << "/personal/expenses" << int(SideMenuFrame::Kind::Personal) << "Dépenses";
+        QTest::newRow("cabinet") << "CABINET" << "" << "/cabinet" << int(SideMenuFrame::Kind::Cabinet) << "Tableau de bord";
+        QTest::newRow("console") << "COMPANY" << "SUPER_ADMIN" << "/app" << int(SideMenuFrame::Kind::Console) << "Tableau de bord";
+    }
+    void otherFrames()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, role);
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        QFETCH(QString, active);
+        core::Session session;
+        QJsonObject claims{{"sub", "u2"}, {"email", "ops@veltora.cm"}, {"accountType", account}};
+        if (!role.isEmpty())
+            claims.insert("platformRole", role);
+        session.setToken(tokenFor(claims));
+        RouterView view(&session, path);
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(view.sideMenuFrame());
+        QCOMPARE(int(view.sideMenuFrame()->kind()), kind);
+        QCOMPARE(view.sideMenuFrame()->activeEntries(), QStringList{active});
+        save(view, ("frame-" + QString(QTest::currentDataTag())).toLatin1());
+    }
+
+    void logoutFromTheFrame()
+    {
+        core::Session session;
+        session.setToken(tokenFor(companyClaims({"gestion"})));
+        connect(&session, &core::Session::logoutRequested, &session, &core::Session::clear);
+        RouterView view(&session, "/app/gestion");
+        view.resize(1280, 800);
+        view.show();
+        view.companyFrame()->findChild<QPushButton *>("logout")->click();
+        QCOMPARE(view.router()->current(), QString("/auth/login"));
+        QVERIFY(!view.companyFrame());
+        QVERIFY(view.currentView()->objectName().startsWith("unbuilt:LoginPage"));
+    }
+
+    void companyViewBanner()
+    {
+        core::Session session;
+        QJsonObject firm{{"sub", "f1"}, {"email", "cab@x.cm"}, {"accountType", "CABINET"}};
+        session.setToken(tokenFor(firm));
+        RouterView view(&session, "/cabinet/clients");
+        QJsonObject client = companyClaims({"comptabilite"});
+        client.insert("cabinetId", "k1");
+        session.enterCompanyView(tokenFor(client), "Boulangerie <Soleil>");
+        view.router()->push("/app/accounting");
+        view.resize(1280, 800);
+        view.show();
+        auto *banner = view.companyFrame()->findChild<QWidget *>("companyViewBanner");
+        QVERIFY(banner->isVisible());
+        save(view, "frame-company-view-banner");
+        buttonNamed(banner, "← Retour au cabinet")->click();
+        QCOMPARE(session.user()->accountType, QString("CABINET"));
+        QCOMPARE(view.router()->current(), QString("/cabinet/clients"));
+    }
+
+private:
+    void save(QWidget &w, const QByteArray &name)
+    {
+        QCoreApplication::processEvents();
+        QVERIFY(w.grab().save(m_out + "/" + name + ".png"));
+    }
+    QString m_out;
+};
+
+QTEST_MAIN(TestFrames)
+#include "test_frames.moc"
