@@ -1,3 +1,4 @@
+#include "client/frame/output/pdf_amounts.h"
 #include "client/frame/output/pdf_layout.h"
 #include "client/frame/output/qr_code.h"
 #include "tests/output/pdf_tools.h"
@@ -34,7 +35,7 @@ PdfTable ledgerTable(int rows)
     for (int i = 1; i <= rows; ++i) {
         PdfRow r;
         r.cells = {QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Ligne %1 — achat de matériel").arg(i, 3, 10, QChar(u'0')),
-                   QStringLiteral("1 250"), QStringLiteral("—")};
+                   PdfAmounts::statement(125000 * i), PdfAmounts::statement(0)};
         t.rows.append(r);
     }
     return t;

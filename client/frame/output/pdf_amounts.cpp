@@ -1,30 +1,16 @@
 #include "client/frame/output/pdf_amounts.h"
 
+#include "client/frame/money.h"
+#include "client/frame/rounding.h"
+
 namespace veltora::output {
 
-PdfAmounts::PdfAmounts(Formatter formatter)
-    : m_formatter(std::move(formatter))
+QString PdfAmounts::format(qint64 cents, const AmountStyle &style)
 {
-}
-
-QString PdfAmounts::format(qint64 hundredths, const AmountStyle &style) const
-{
-    QString digits = m_formatter ? m_formatter(hundredths) : QString();
-    bool negative = false;
-    if (digits.startsWith(u'-') || digits.startsWith(u'\u2212')) {
-        negative = true;
-        digits.remove(0, 1);
-    }
-    // What counts as zero is what the reader sees: an amount that rounds to 0 is written as zero.
-    bool zero = true;
-    for (const QChar c : std::as_const(digits)) {
-        if (c.isDigit() && c != u'0') {
-            zero = false;
-            break;
-        }
-    }
-    if (zero) {
-        negative = false;
+    using veltora::frame::Medium;
+    const qint64 shown = style.wholeUnits ? veltora::frame::centsToUnitsHalfAwayFromZero(cents) * 100 : cents;
+    // What counts as zero is what the reader sees: −0,4 shown without decimals is zero.
+    if (shown == 0) {
         switch (style.zero) {
         case AmountStyle::Zero::Dash: return QStringLiteral("—");
         case AmountStyle::Zero::Blank: return QString();
@@ -32,10 +18,12 @@ QString PdfAmounts::format(qint64 hundredths, const AmountStyle &style) const
         case AmountStyle::Zero::Amount: break;
         }
     }
+    const qint64 magnitude = shown < 0 ? -shown : shown;
+    const QString digits = veltora::frame::frenchAmount(magnitude, Medium::Document);
     const QString unit = style.unit ? QString::fromLatin1(kUnit) : QString();
-    if (negative && style.negativeInParentheses)
-        return u'(' + digits + unit + u')';
-    return (negative ? QStringLiteral("-") : QString()) + digits + unit;
+    if (shown < 0)
+        return style.negativeInParentheses ? u'(' + digits + unit + u')' : u'-' + digits + unit;
+    return digits + unit;
 }
 
 } // namespace veltora::output

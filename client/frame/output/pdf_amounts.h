@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <functional>
 
 namespace veltora::output {
 
@@ -15,38 +14,30 @@ struct AmountStyle
     Zero zero = Zero::Digit;
     bool negativeInParentheses = false;
     bool unit = true;
+    bool wholeUnits = true; // rounded to the unit, halves away from zero; else decimals when any
 
     // Tax forms: "0", "-1 250 F CFA", "1 250 F CFA".
-    static AmountStyle taxForm() { return {Zero::Digit, false, true}; }
+    static AmountStyle taxForm() { return {Zero::Digit, false, true, true}; }
     // Financial statements: "—", "(1 250)", "1 250".
-    static AmountStyle statement() { return {Zero::Dash, true, false}; }
-    // Other documents and QR texts: French grouping and " F CFA" everywhere, zero included.
-    static AmountStyle document() { return {Zero::Amount, false, true}; }
+    static AmountStyle statement() { return {Zero::Dash, true, false, true}; }
+    // Other documents and QR texts: the shared document amount, zero included ("0 F CFA").
+    static AmountStyle document() { return {Zero::Amount, false, true, false}; }
     // Grouping only (scale tables of tax forms): "0", "-1 250", "1 250".
-    static AmountStyle plain() { return {Zero::Digit, false, false}; }
+    static AmountStyle plain() { return {Zero::Digit, false, false, true}; }
 };
 
-// The amount conventions of documents on top of the shared money formatter, which owns the
-// rounding to whole units and the WinAnsi-safe French digit grouping.
+// The amount conventions of documents, on top of the shared money rules (French grouping with
+// the WinAnsi-safe separator, rounding to the unit).
 class PdfAmounts
 {
 public:
-    // Signed grouped digits of an amount in hundredths, as the money rules write them for PDFs
-    // ("-1 250"); no unit.
-    using Formatter = std::function<QString(qint64 hundredths)>;
-
     static constexpr const char *kUnit = " F CFA";
 
-    explicit PdfAmounts(Formatter formatter);
+    static QString format(qint64 cents, const AmountStyle &style);
 
-    QString format(qint64 hundredths, const AmountStyle &style) const;
-
-    QString taxForm(qint64 hundredths) const { return format(hundredths, AmountStyle::taxForm()); }
-    QString statement(qint64 hundredths) const { return format(hundredths, AmountStyle::statement()); }
-    QString document(qint64 hundredths) const { return format(hundredths, AmountStyle::document()); }
-
-private:
-    Formatter m_formatter;
+    static QString taxForm(qint64 cents) { return format(cents, AmountStyle::taxForm()); }
+    static QString statement(qint64 cents) { return format(cents, AmountStyle::statement()); }
+    static QString document(qint64 cents) { return format(cents, AmountStyle::document()); }
 };
 
 } // namespace veltora::output

@@ -1,5 +1,6 @@
 #include "client/frame/output/pdf_layout.h"
 
+#include "client/frame/french_date.h"
 #include "client/frame/output/qr_code.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@ namespace veltora::output {
 
 QString PdfFooter::dateTime(const QDateTime &when)
 {
-    return when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return veltora::frame::frenchDateTime(when);
 }
 
 QString PdfFooter::standard(const QString &area, const QString &document, const QDateTime &generated)
