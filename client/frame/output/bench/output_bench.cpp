@@ -45,8 +45,8 @@ int main(int argc, char **argv)
                      {QStringLiteral("Crédit"), 70, PdfAlign::Right},
                      {QStringLiteral("Solde"), 74, PdfAlign::Right}};
     table.style.alternateFill = PdfColor::hex(u"#F1F5F9");
-    // About 55.7 rows fit on a page with these margins.
-    const int rows = pages * 557 / 10;
+    // About 55.85 rows fit on a page with these margins.
+    const int rows = pages * 5585 / 100;
     qint64 balance = 0;
     for (int i = 0; i < rows; ++i) {
         const qint64 debit = (i % 3 == 0) ? qint64(1250000 + 137 * i) * 100 : 0;
