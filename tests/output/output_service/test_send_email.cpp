@@ -75,6 +75,10 @@ private slots:
         QCOMPARE(modal.state(), SendEmailModal::State::Idle);
         QCOMPARE(modal.errorText(), QStringLiteral("L'adresse e-mail du destinataire est requise."));
         QCOMPARE(int(mails().size()), before);
+        if (const QString keep = qEnvironmentVariable("VELTORA_TEST_KEEP"); !keep.isEmpty()) {
+            modal.show();
+            modal.grab().save(keep + QStringLiteral("/send-email.png"));
+        }
     }
 
     // The personal message is escaped, its line breaks become <br>, and the mail leaves from the

@@ -75,8 +75,11 @@ SendEmailModal::SendEmailModal(const Input &input, QWidget *parent, core::ApiCli
     m_subject = new QLineEdit(input.subject);
     formLayout->addWidget(m_subject);
     auto *messageTitle = new QHBoxLayout;
-    messageTitle->addWidget(plainLabel(QStringLiteral("Message additionnel")));
+    auto *messageLabel = plainLabel(QStringLiteral("Message additionnel"));
+    messageLabel->setWordWrap(false);
+    messageTitle->addWidget(messageLabel);
     auto *optional = plainLabel(QStringLiteral("(optionnel)"));
+    optional->setWordWrap(false);
     optional->setStyleSheet(QStringLiteral("color:#94a3b8"));
     messageTitle->addWidget(optional);
     messageTitle->addStretch(1);
