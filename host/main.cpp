@@ -3,6 +3,7 @@
 #include "client/core/external_opener.h"
 #include "client/core/local_settings.h"
 #include "client/core/translations.h"
+#include "client/frame/kit/theme.h"
 #include "client/frame/nav/views/error_boundary.h"
 #include "host/app_identity.h"
 #include "host/command_line.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QLocale>
 #include <cstdio>
@@ -107,8 +107,7 @@ int main(int argc, char *argv[])
 
     core::ExternalOpener::setHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     setUpLanguage();
-    for (const char *weight : {"Regular", "Medium", "SemiBold", "Bold"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Inter-%1.otf").arg(QLatin1String(weight)));
+    kit::applyStyle(app);
 
     core::StartupOptions options;
     options.buildDefaultUrl = QString::fromUtf8(build::kDefaultApiUrl);

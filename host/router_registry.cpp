@@ -1,5 +1,6 @@
 #include "host/router_registry.h"
 
+#include "client/core/api_client.h"
 #include "client/core/build_config.h"
 #include "client/core/local_settings.h"
 #include "client/core/session.h"
@@ -34,13 +35,21 @@ core::AppRoot::RouterFactory routerFactory()
 {
     static const bool registered = (registerHostViews(), true);
     Q_UNUSED(registered);
-    return [](const QString &, const QString &initialRoute, QWidget *parent) -> QWidget * {
+    return [](const QString &baseUrl, const QString &initialRoute, QWidget *parent) -> QWidget * {
+        // A controlled restart comes through here again: a new client on the new address.
+        core::ApiClient &client = core::ApiClient::install(baseUrl);
         auto *root = new QWidget(parent);
         root->setObjectName(QStringLiteral("routerRoot"));
         auto *layout = new QVBoxLayout(root);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *session = new core::Session(root);
-        layout->addWidget(new frame::RouterView(session, initialRoute, root));
+        auto *view = new frame::RouterView(session, initialRoute, root);
+        layout->addWidget(view);
+        // A failed renewal has already emptied the token, the queue and the cache.
+        QObject::connect(&client, &core::ApiClient::sessionEnded, view, [session, view] {
+            session->clear();
+            view->router()->replace(QString::fromLatin1(core::ApiClient::kLoginRoute));
+        });
         return root;
     };
 }

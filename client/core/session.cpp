@@ -1,10 +1,27 @@
 #include "client/core/session.h"
 
+#include "client/core/token_holder.h"
+
 namespace veltora::core {
 
 Session::Session(QObject *parent)
     : QObject(parent)
 {
+    connect(&TokenHolder::instance(), &TokenHolder::changed, this, &Session::onTokenChanged);
+    onTokenChanged();
+}
+
+QString Session::token() const
+{
+    return TokenHolder::instance().token();
+}
+
+void Session::onTokenChanged()
+{
+    const QString token = TokenHolder::instance().token();
+    m_user = token.isEmpty() ? std::nullopt : decodeToken(token);
+    emit tokenChanged(token);
+    emit changed();
 }
 
 void Session::setLoading(bool loading)
@@ -17,25 +34,26 @@ void Session::setLoading(bool loading)
 
 void Session::setToken(const QString &token)
 {
-    m_token = token;
-    m_user = token.isEmpty() ? std::nullopt : decodeToken(token);
-    emit tokenChanged(m_token);
-    emit changed();
+    if (TokenHolder::instance().token() == token) {
+        onTokenChanged();
+        return;
+    }
+    TokenHolder::instance().set(token);
 }
 
 void Session::clear()
 {
     m_savedToken.clear();
     m_companyViewName.clear();
-    m_token.clear();
-    m_user.reset();
-    emit tokenChanged(m_token);
-    emit changed();
+    if (TokenHolder::instance().hasToken())
+        TokenHolder::instance().clear();
+    else
+        onTokenChanged();
 }
 
 void Session::enterCompanyView(const QString &token, const QString &displayName)
 {
-    m_savedToken = m_token;
+    m_savedToken = Session::token();
     m_companyViewName = displayName;
     setToken(token);
 }

@@ -7,8 +7,9 @@
 
 namespace veltora::core {
 
-// The logged-in state the whole window reads: the session user decoded from the access token,
-// and whether the start-up restore is still running. The authentication provider drives it.
+// The logged-in state the whole window reads: the session user decoded from the access token in
+// the token holder (so a renewal or a failed renewal updates it too), and whether the start-up
+// restore is still running. The authentication provider drives it.
 class Session : public QObject
 {
     Q_OBJECT
@@ -17,10 +18,10 @@ public:
 
     bool isLoading() const { return m_loading; }
     const std::optional<SessionUser> &user() const { return m_user; }
-    QString token() const { return m_token; }
+    QString token() const;
 
     void setLoading(bool loading);
-    // Keeps the token in memory and makes its claims the session user.
+    // Puts the token in the token holder; its claims become the session user.
     void setToken(const QString &token);
     void clear();
 
@@ -39,9 +40,10 @@ signals:
     void logoutRequested();
 
 private:
+    void onTokenChanged();
+
     bool m_loading = false;
     std::optional<SessionUser> m_user;
-    QString m_token;
     QString m_savedToken;
     QString m_companyViewName;
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "service/auth/session.h"
+#include "service/http/reply.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <map>
+#include <optional>
+
+namespace httplib {
+struct Request;
+struct MultipartFormData;
+}
+
+namespace veltora::service {
+
+class Connection;
+class Database;
+struct ServiceConfig;
+
+// One request as a handler sees it: its parameters, body, caller and the connection whose
+// transaction wraps the whole request.
+class Context
+{
+public:
+    Context(const httplib::Request &request, std::map<QString, QString> pathParams, const ServiceConfig &config,
+            Database &database, Connection &db, std::optional<Session> session, const QByteArray &signingKey);
+
+    const httplib::Request &request() const { return m_request; }
+    const ServiceConfig &config() const { return m_config; }
+    Connection &db() const { return m_db; }
+    Database &database() const { return m_database; }
+    const QByteArray &signingKey() const { return m_signingKey; }
+    qint64 nowSecs() const;
+
+    // {name} of the route; 404 when absent.
+    QString param(const QString &name) const;
+    // A query parameter (empty when absent).
+    QString query(const QString &name) const;
+    bool hasQuery(const QString &name) const;
+    QString header(const char *name) const;
+    QString cookie(const QString &name) const;
+
+    // The JSON body; 400 "Corps de requête JSON invalide." when it does not parse.
+    QJsonValue json() const;
+    QJsonObject jsonObject() const;   // 400 unless the body is an object (an empty body gives {})
+
+    bool isMultipart() const;
+    QList<const httplib::MultipartFormData *> files(const QString &name) const;
+    QString formField(const QString &name) const;
+
+    bool hasSession() const { return m_session.has_value(); }
+    const Session &session() const;   // 401 when the route is public and nobody is logged in
+    // The caller's company: every business row is read and written under it. 403 without one.
+    QString companyId() const;
+
+private:
+    const httplib::Request &m_request;
+    std::map<QString, QString> m_params;
+    const ServiceConfig &m_config;
+    Database &m_database;
+    Connection &m_db;
+    std::optional<Session> m_session;
+    const QByteArray &m_signingKey;
+    mutable std::optional<QJsonValue> m_json;
+};
+
+} // namespace veltora::service

@@ -1,0 +1,293 @@
+#include "service/storage/database.h"
+
+#include <QJsonValue>
+#include <sqlite3.h>
+
+namespace veltora::service {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3 *db, const char *what)
+{
+    throw DatabaseError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
+}
+
+} // namespace
+
+Statement::Statement(sqlite3 *db, const char *sql)
+    : m_db(db)
+{
+    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+        fail(db, "prepare");
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement &Statement::bind(int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail(m_db, "bind");
+    return *this;
+}
+
+Statement &Statement::bindAll(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(m_db, "step");
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+QVariant Statement::value(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_TEXT: return QVariant(text(i));
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, i)));
+    }
+    default: return QVariant();
+    }
+}
+
+QString Statement::text(int i) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, i)) : QString();
+}
+
+qint64 Statement::integer(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
+bool Statement::isNull(int i) const
+{
+    return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
+
+QVariantMap Statement::row() const
+{
+    QVariantMap map;
+    for (int i = 0; i < columnCount(); ++i)
+        map.insert(columnName(i), value(i));
+    return map;
+}
+
+QJsonObject Statement::jsonRow() const
+{
+    QJsonObject object;
+    for (int i = 0; i < columnCount(); ++i) {
+        const QVariant v = value(i);
+        object.insert(columnName(i), v.isValid() ? QJsonValue::fromVariant(v) : QJsonValue(QJsonValue::Null));
+    }
+    return object;
+}
+
+Connection::Connection(const QString &path, bool readOnly)
+{
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+        | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DatabaseError("open " + path.toStdString() + ": " + message);
+    }
+    sqlite3_busy_timeout(m_db, 10'000);
+    if (!readOnly)
+        exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA foreign_keys=ON");
+    exec("PRAGMA synchronous=NORMAL");
+}
+
+Connection::~Connection()
+{
+    sqlite3_close_v2(m_db);
+}
+
+void Connection::exec(const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown";
+        sqlite3_free(error);
+        throw DatabaseError("exec: " + message);
+    }
+}
+
+std::unique_ptr<Statement> Connection::prepare(const char *sql)
+{
+    return std::make_unique<Statement>(m_db, sql);
+}
+
+int Connection::execute(const char *sql, const QVariantList &params)
+{
+    Statement st(m_db, sql);
+    st.bindAll(params).run();
+    return sqlite3_changes(m_db);
+}
+
+QList<QVariantMap> Connection::select(const char *sql, const QVariantList &params)
+{
+    Statement st(m_db, sql);
+    st.bindAll(params);
+    QList<QVariantMap> rows;
+    while (st.step())
+        rows.append(st.row());
+    return rows;
+}
+
+QList<QJsonObject> Connection::selectJson(const char *sql, const QVariantList &params)
+{
+    Statement st(m_db, sql);
+    st.bindAll(params);
+    QList<QJsonObject> rows;
+    while (st.step())
+        rows.append(st.jsonRow());
+    return rows;
+}
+
+std::optional<QVariantMap> Connection::selectOne(const char *sql, const QVariantList &params)
+{
+    Statement st(m_db, sql);
+    st.bindAll(params);
+    if (!st.step())
+        return std::nullopt;
+    return st.row();
+}
+
+qint64 Connection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool Connection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+Transaction::Transaction(Connection &c, Mode mode)
+    : m_conn(c)
+{
+    m_conn.exec(mode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+Transaction::~Transaction()
+{
+    if (m_open && m_conn.inTransaction()) {
+        try {
+            m_conn.exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_conn.exec("COMMIT");
+    m_open = false;
+}
+
+Database::Database(QString path)
+    : m_path(std::move(path))
+{
+}
+
+Database::~Database() = default;
+
+Database::Lease::~Lease()
+{
+    if (m_db && m_conn)
+        m_db->release(std::move(m_conn));
+}
+
+Database::Lease Database::acquire()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_idle.empty()) {
+            auto c = std::move(m_idle.back());
+            m_idle.pop_back();
+            return Lease(this, std::move(c));
+        }
+    }
+    return Lease(this, std::make_unique<Connection>(m_path));
+}
+
+void Database::release(std::unique_ptr<Connection> c)
+{
+    // A connection left inside a transaction by a failure is not reused.
+    if (c->inTransaction())
+        return;
+    std::lock_guard lock(m_mutex);
+    m_idle.push_back(std::move(c));
+}
+
+void Database::closeIdle()
+{
+    std::lock_guard lock(m_mutex);
+    m_idle.clear();
+}
+
+} // namespace veltora::service

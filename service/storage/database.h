@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace veltora::service {
+
+class DatabaseError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A prepared statement; values are always bound, never pasted into the SQL.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &bind(int index, const QVariant &value); // 1-based
+    Statement &bindAll(const QVariantList &values);
+    bool step();                 // true while a row is available
+    void run();                  // steps to the end
+    int columnCount() const;
+    QString columnName(int i) const;
+    QVariant value(int i) const; // by the stored type; NULL gives an invalid QVariant
+    QString text(int i) const;
+    qint64 integer(int i) const;
+    bool isNull(int i) const;
+    QVariantMap row() const;
+    QJsonObject jsonRow() const;  // column names as keys, NULL as null
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// One SQLite connection (WAL, foreign keys on, busy wait).
+class Connection
+{
+public:
+    explicit Connection(const QString &path, bool readOnly = false);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void exec(const char *sql);
+    std::unique_ptr<Statement> prepare(const char *sql);
+    // Runs a statement with its parameters; returns the number of changed rows.
+    int execute(const char *sql, const QVariantList &params = {});
+    QList<QVariantMap> select(const char *sql, const QVariantList &params = {});
+    QList<QJsonObject> selectJson(const char *sql, const QVariantList &params = {});
+    std::optional<QVariantMap> selectOne(const char *sql, const QVariantList &params = {});
+    qint64 lastInsertId() const;
+    bool inTransaction() const;
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// BEGIN on construction, ROLLBACK unless commit() was called.
+class Transaction
+{
+public:
+    enum class Mode { Deferred, Immediate };
+    explicit Transaction(Connection &c, Mode mode = Mode::Immediate);
+    ~Transaction();
+    void commit();
+
+private:
+    Connection &m_conn;
+    bool m_open = true;
+};
+
+// Connections handed to request threads, returned after use.
+class Database
+{
+public:
+    explicit Database(QString path);
+    ~Database();
+
+    class Lease
+    {
+    public:
+        Lease(Database *db, std::unique_ptr<Connection> c) : m_db(db), m_conn(std::move(c)) {}
+        Lease(Lease &&) = default;
+        ~Lease();
+        Connection &operator*() const { return *m_conn; }
+        Connection *operator->() const { return m_conn.get(); }
+
+    private:
+        Database *m_db;
+        std::unique_ptr<Connection> m_conn;
+    };
+
+    Lease acquire();
+    const QString &path() const { return m_path; }
+    // Closes the idle connections (the last close checkpoints the WAL).
+    void closeIdle();
+
+private:
+    void release(std::unique_ptr<Connection> c);
+
+    QString m_path;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Connection>> m_idle;
+};
+
+} // namespace veltora::service
