@@ -1,6 +1,9 @@
 #include "client/core/external_opener.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QMetaObject>
 
 namespace veltora::core {
@@ -45,6 +48,29 @@ bool ExternalOpener::handleClick(const LinkClick &click)
     if (decide(click) != Decision::OpenExternally)
         return false;
     return open(click.url);
+}
+
+QString ExternalOpener::documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/documents");
+}
+
+bool ExternalOpener::localDocumentAllowed(const QString &path)
+{
+    static const QStringList kinds = {QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("jpg"),
+                                      QStringLiteral("jpeg"), QStringLiteral("webp"), QStringLiteral("gif")};
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(documentsFolder()).canonicalFilePath();
+    const QString parent = info.absoluteDir().canonicalPath();
+    return info.isFile() && !info.isSymLink() && !folder.isEmpty() && parent == folder
+           && kinds.contains(info.suffix().toLower());
+}
+
+bool ExternalOpener::openLocalDocument(const QString &path)
+{
+    if (!localDocumentAllowed(path) || !handler())
+        return false;
+    return handler()(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
 }
 
 void ExternalOpener::setHandler(Handler h)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
@@ -34,6 +35,12 @@ public:
     static bool open(const QUrl &url);
     // Applies the click rules and opens when they say so; returns whether the click was taken.
     static bool handleClick(const LinkClick &click);
+
+    // A document the program itself fetched (an attachment) is opened from its own folder only,
+    // and only as one of the types the service stores; never an arbitrary local path.
+    static QString documentsFolder();
+    static bool localDocumentAllowed(const QString &path);
+    static bool openLocalDocument(const QString &path);
 
     // Tests replace the system handler to observe what would leave the program.
     using Handler = std::function<bool(const QUrl &)>;

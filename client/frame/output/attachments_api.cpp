@@ -1,5 +1,8 @@
 #include "client/frame/output/attachments_api.h"
 
+#include "client/core/external_opener.h"
+#include "client/frame/output/document_viewing.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrl>
@@ -157,6 +160,24 @@ QString AttachmentsApi::clientPath(const QString &storedPath)
     if (!storedPath.startsWith(prefix) || storedPath.contains(QStringLiteral("..")) || storedPath.contains(QStringLiteral("//")))
         return {};
     return storedPath.mid(4);
+}
+
+void AttachmentsApi::open(const Attachment &attachment, QObject *context, Done done)
+{
+    fetch(attachment.id, false, context, [attachment, done](const QByteArray &bytes, const core::ApiError *error) {
+        if (error) {
+            done(error);
+            return;
+        }
+        const QString path = writeForViewing(bytes, attachment.fileName, attachment.mimeType);
+        if (path.isEmpty() || !core::ExternalOpener::openLocalDocument(path)) {
+            core::ApiError failed;
+            failed.error = QStringLiteral("Impossible d'ouvrir ce document.");
+            done(&failed);
+            return;
+        }
+        done(nullptr);
+    });
 }
 
 } // namespace veltora::output

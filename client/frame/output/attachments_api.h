@@ -50,6 +50,9 @@ public:
     // The file's bytes, to show (file) or to save (download).
     void fetch(const QString &id, bool download, QObject *context, BytesDone done);
 
+    // Fetches the file and opens it with the system's viewer (from the program's own folder).
+    void open(const Attachment &attachment, QObject *context, Done done);
+
     // Paths as the service stores them in records (relative to its origin).
     static QString fileUrl(const QString &id);
     static QString downloadUrl(const QString &id);
