@@ -1,5 +1,7 @@
 #include "service/documents/attachment_store.h"
 
+#include "client/frame/file_name.h"
+
 #include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -23,24 +25,7 @@ std::optional<FileType> AttachmentStore::sniff(const QByteArray &bytes)
 
 QString AttachmentStore::cleanFileName(const QString &name)
 {
-    QString base = name;
-    const qsizetype cut = std::max(base.lastIndexOf(u'/'), base.lastIndexOf(u'\\'));
-    if (cut >= 0)
-        base = base.mid(cut + 1);
-    QString out;
-    for (const QChar c : std::as_const(base)) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"<>:\"|?*").contains(c))
-            continue;
-        out.append(c);
-    }
-    while (out.contains(QStringLiteral("..")))
-        out.replace(QStringLiteral(".."), QStringLiteral("."));
-    out = out.trimmed();
-    while (out.startsWith(u'.'))
-        out.remove(0, 1);
-    if (out.size() > 180)
-        out = out.right(180);
-    return out.isEmpty() ? QStringLiteral("fichier") : out;
+    return frame::safeFileName(name, QStringLiteral("fichier"), 180);
 }
 
 QString AttachmentStore::companyFolder(const QString &dataDir, const QString &companyId)

@@ -1,5 +1,7 @@
 #include "client/frame/output/file_names.h"
 
+#include "client/frame/file_name.h"
+
 #include <QRegularExpression>
 
 namespace veltora::output {
@@ -91,26 +93,7 @@ QString FileNames::withPdfSuffix(const QString &name)
 
 QString FileNames::safe(const QString &name, const QString &fallback)
 {
-    // Only the last path component counts: "../../x.pdf" and "C:\\a\\x.pdf" keep "x.pdf".
-    QString base = name;
-    const qsizetype cut = std::max(base.lastIndexOf(u'/'), base.lastIndexOf(u'\\'));
-    if (cut >= 0)
-        base = base.mid(cut + 1);
-    QString out;
-    out.reserve(base.size());
-    for (const QChar c : std::as_const(base)) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"<>:\"|?*").contains(c))
-            continue;
-        out.append(c);
-    }
-    while (out.contains(QStringLiteral("..")))
-        out.replace(QStringLiteral(".."), QStringLiteral("."));
-    out = out.trimmed();
-    while (out.startsWith(u'.'))
-        out.remove(0, 1);
-    while (out.endsWith(u'.') || out.endsWith(u' '))
-        out.chop(1);
-    return out.isEmpty() ? fallback : out;
+    return frame::safeFileName(name, fallback);
 }
 
 } // namespace veltora::output
