@@ -114,9 +114,28 @@ int main(int argc, char *argv[])
     options.overrideUrl = cl.server;
     options.initialRoute = cl.route;
 
+    // The password of --sign-in comes from the environment only, never from the command line.
+    host::SignIn signIn;
+    bool signInFailed = false;
+    if (!cl.signInEmail.isEmpty()) {
+        signIn.email = cl.signInEmail;
+        signIn.password = qEnvironmentVariable("VELTORA_PASSWORD");
+        qunsetenv("VELTORA_PASSWORD");
+        if (signIn.password.isEmpty()) {
+            std::fprintf(stderr, "veltora : --sign-in lit le mot de passe dans la variable d'environnement "
+                                 "VELTORA_PASSWORD, qui est vide ou absente.\n");
+            return 2;
+        }
+        signIn.failed = [&signInFailed](const QString &reason) {
+            signInFailed = true;
+            std::fprintf(stderr, "veltora : %s\n", qPrintable(reason));
+            QApplication::exit(3);
+        };
+    }
+
     int status = 0;
     try {
-        host::MainWindow window(options, host::routerFactory());
+        host::MainWindow window(options, host::routerFactory(signIn));
         window.show();
         std::unique_ptr<host::Screenshot> shot;
         if (!cl.screenshot.isEmpty()) {
@@ -128,6 +147,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", e.what());
         return fatal(host::kFatalLoop);
     }
+    if (signInFailed)
+        return 3;
     if (status != 0 && cl.screenshot.isEmpty())
         return fatal(host::kFatalLoop);
     return status;
