@@ -1,3 +1,4 @@
+#include "service/auth/auth_cli.h"
 #include "service/service_app.h"
 #include "service/storage/database.h"
 #include "service/storage/outbox.h"
@@ -88,6 +89,28 @@ int serve(const ServiceConfig &config)
     return ok ? 0 : 1;
 }
 
+// approve, suspend, create-admin, set-mfa: on the data folder, with its schema brought up to date.
+int accountCommand(const QStringList &args)
+{
+    const QStringList env = environment();
+    const AuthCommand command = parseAuthCommand(args, env);
+    if (!command.error.isEmpty()) {
+        std::fprintf(stderr, "veltora-service: %s\n%s", qPrintable(command.error), qPrintable(authUsage()));
+        return 2;
+    }
+    ::umask(077);
+    ServiceConfig config;
+    config.dataDir = command.dataDir;
+    ServiceApp app(config);
+    int code = 0;
+    {
+        auto c = app.database().acquire();
+        code = runAuthCommand(command, *c, env, stdin, stdout, stderr);
+    }
+    app.close();
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -95,9 +118,17 @@ int main(int argc, char *argv[])
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
+    if (!args.isEmpty() && isAuthCommand(args.first())) {
+        try {
+            return accountCommand(args);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "veltora-service: %s\n", e.what());
+            return 1;
+        }
+    }
     const CommandLine cl = parseCommandLine(args, environment());
     if (cl.command == CommandLine::Command::Help) {
-        std::printf("%s", qPrintable(usage()));
+        std::printf("%s%s", qPrintable(usage()), qPrintable(authUsage()));
         return 0;
     }
     if (!cl.error.isEmpty()) {

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -44,27 +46,21 @@ QByteArray readKey(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read signing key " + path.toStdString());
+        throw std::runtime_error("cannot read key " + path.toStdString());
     const QByteArray hex = file.readAll().trimmed();
     const QByteArray key = QByteArray::fromHex(hex);
     if (key.size() < 32 || key.toHex() != hex.toLower())
-        throw std::runtime_error("signing key " + path.toStdString() + " must hold at least 64 hex digits");
+        throw std::runtime_error("key " + path.toStdString() + " must hold at least 64 hex digits");
     return key;
 }
 
-} // namespace
-
-QByteArray loadOrCreateSigningKey(const QString &dataDir, const QString &overrideFile)
+QByteArray loadOrCreateKeyFile(const QString &path)
 {
-    if (!overrideFile.isEmpty())
-        return readKey(overrideFile);
-
-    const QString path = QDir(dataDir).filePath(QString::fromLatin1(kSigningKeyFile));
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {
         if (errno != EEXIST)
-            throw std::runtime_error("cannot create signing key " + path.toStdString() + ": " + std::strerror(errno));
+            throw std::runtime_error("cannot create key " + path.toStdString() + ": " + std::strerror(errno));
         ::chmod(native.constData(), 0600);
         return readKey(path);
     }
@@ -75,9 +71,83 @@ QByteArray loadOrCreateSigningKey(const QString &dataDir, const QString &overrid
     ::close(fd);
     if (!written || !synced) {
         ::unlink(native.constData());
-        throw std::runtime_error("cannot write signing key " + path.toStdString());
+        throw std::runtime_error("cannot write key " + path.toStdString());
     }
     return key;
+}
+
+} // namespace
+
+QByteArray loadOrCreateSigningKey(const QString &dataDir, const QString &overrideFile)
+{
+    if (!overrideFile.isEmpty())
+        return readKey(overrideFile);
+    return loadOrCreateKeyFile(QDir(dataDir).filePath(QString::fromLatin1(kSigningKeyFile)));
+}
+
+QByteArray loadOrCreateDataKey(const QString &dataDir)
+{
+    return loadOrCreateKeyFile(QDir(dataDir).filePath(QString::fromLatin1(kDataKeyFile)));
+}
+
+QString seal(const QByteArray &key, const QByteArray &plain, const QByteArray &context)
+{
+    if (key.size() < 32)
+        throw std::runtime_error("encryption key too short");
+    const QByteArray nonce = randomBytes(12);
+    QByteArray cipher(plain.size(), '\0');
+    unsigned char tag[16];
+    int length = 0;
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    const auto *k = reinterpret_cast<const unsigned char *>(key.constData());
+    const auto *iv = reinterpret_cast<const unsigned char *>(nonce.constData());
+    bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, k, iv) == 1
+        && EVP_EncryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(context.constData()),
+                             int(context.size())) == 1
+        && EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()), &length,
+                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) == 1
+        && EVP_EncryptFinal_ex(ctx.get(), nullptr, &length) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, sizeof tag, tag) == 1;
+    if (!ok)
+        throw std::runtime_error("encryption failed");
+    const QByteArray box = nonce + cipher + QByteArray(reinterpret_cast<const char *>(tag), sizeof tag);
+    return QStringLiteral("v1:") + QString::fromLatin1(box.toBase64());
+}
+
+std::optional<QByteArray> open(const QByteArray &key, const QString &sealed, const QByteArray &context)
+{
+    if (key.size() < 32 || !sealed.startsWith(QLatin1String("v1:")))
+        return std::nullopt;
+    const QByteArray box = QByteArray::fromBase64(sealed.mid(3).toLatin1());
+    if (box.size() < 12 + 16)
+        return std::nullopt;
+    const QByteArray nonce = box.left(12);
+    const QByteArray cipher = box.mid(12, box.size() - 28);
+    QByteArray tag = box.right(16);
+    QByteArray plain(cipher.size(), '\0');
+    int length = 0;
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    const auto *k = reinterpret_cast<const unsigned char *>(key.constData());
+    const auto *iv = reinterpret_cast<const unsigned char *>(nonce.constData());
+    const bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, k, iv) == 1
+        && EVP_DecryptUpdate(ctx.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(context.constData()),
+                             int(context.size())) == 1
+        && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &length,
+                             reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size())) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, 16, tag.data()) == 1
+        && EVP_DecryptFinal_ex(ctx.get(), nullptr, &length) == 1;
+    if (!ok)
+        return std::nullopt;
+    return plain;
+}
+
+QString hmacHex(const QByteArray &key, const QByteArray &data)
+{
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+         std::size_t(data.size()), mac, &length);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(mac), int(length)).toHex());
 }
 
 } // namespace veltora::service::secrets

@@ -1,5 +1,6 @@
 #include "service/auth/session.h"
 
+#include "client/frame/country_profile.h"
 #include "service/storage/database.h"
 
 #include <QJsonArray>
@@ -26,8 +27,10 @@ std::optional<QJsonObject> sessionClaims(Connection &c, const QString &userId, q
     const auto row = c.selectOne(
         "SELECT u.id, u.email, u.first_name, u.last_name, u.account_type, u.platform_role, u.role, u.modules,"
         " u.company_id, u.cabinet_id, u.agence_nom, u.is_restricted, u.status,"
-        " co.name AS company_name, co.country, co.currency_symbol, co.veltora_number"
-        " FROM users u LEFT JOIN companies co ON co.id = u.company_id WHERE u.id = ?",
+        " u.country AS user_country, co.name AS company_name, co.country, co.currency_symbol, co.veltora_number,"
+        " cab.name AS cabinet_name, cab.country AS cabinet_country"
+        " FROM users u LEFT JOIN companies co ON co.id = u.company_id LEFT JOIN cabinets cab ON cab.id = u.cabinet_id"
+        " WHERE u.id = ?",
         {userId});
     if (!row || row->value(QStringLiteral("status")).toString() != QLatin1String("ACTIVE"))
         return std::nullopt;
@@ -53,6 +56,16 @@ std::optional<QJsonObject> sessionClaims(Connection &c, const QString &userId, q
         claims.insert(QStringLiteral("country"), v("country").toString());
         claims.insert(QStringLiteral("currencySymbol"), v("currency_symbol").toString());
         claims.insert(QStringLiteral("veltoraNumber"), textOrNull("veltora_number"));
+    } else {
+        // A firm or a private person: the organisation's (or person's) country decides the money.
+        const QString country = v("cabinet_country").isValid() ? v("cabinet_country").toString() : v("user_country").toString();
+        if (v("cabinet_name").isValid())
+            claims.insert(QStringLiteral("companyName"), v("cabinet_name").toString());
+        if (!country.isEmpty()) {
+            claims.insert(QStringLiteral("country"), country);
+            claims.insert(QStringLiteral("currencySymbol"), frame::countryProfile(country).currencySymbol);
+        }
+        claims.insert(QStringLiteral("veltoraNumber"), QJsonValue(QJsonValue::Null));
     }
     claims.insert(QStringLiteral("agenceNom"), textOrNull("agence_nom"));
     claims.insert(QStringLiteral("isRestricted"), v("is_restricted").toLongLong() != 0);
