@@ -1,4 +1,5 @@
 #include "client/core/activity.h"
+#include "client/core/api_client.h"
 #include "client/core/build_config.h"
 #include "client/core/external_opener.h"
 #include "client/core/local_settings.h"
@@ -147,6 +148,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", e.what());
         return fatal(host::kFatalLoop);
     }
+    // The service client goes while the application still exists, not among the static objects
+    // at exit, whose order is not ours.
+    core::ApiClient::uninstall();
     if (signInFailed)
         return 3;
     if (status != 0 && cl.screenshot.isEmpty())

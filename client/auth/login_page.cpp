@@ -477,7 +477,8 @@ QString LoginPage::codeLineText() const
 void LoginPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_panel->setVisible(event->size().width() >= kPanelMinWidth);
+    // The window's width decides, not the page's: the page may be wider than a small window.
+    m_panel->setVisible(window()->width() >= kPanelMinWidth);
 }
 
 void LoginPage::setBusy(bool busy)

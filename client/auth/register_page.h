@@ -9,7 +9,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
-class QNetworkReply;
+#include <QNetworkReply>
 class QPushButton;
 class QStackedWidget;
 

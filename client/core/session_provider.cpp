@@ -3,6 +3,7 @@
 #include "client/core/api_client.h"
 #include "client/core/credential_store.h"
 #include "client/core/persistent_cookie_jar.h"
+#include "client/core/query_cache.h"
 #include "client/core/session.h"
 
 #include <QJsonObject>
@@ -139,11 +140,12 @@ void SessionProvider::resendCode(const QString &tempToken, const QString &email,
     if (!client())
         return;
     QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
     const QJsonObject body = object({{QStringLiteral("tempToken"), tempToken}});
     // Whatever the first call answers, the second one decides.
     client()->post(QStringLiteral("/auth/mfa/send-code-public"), body, context,
-                   [this, guard, email, password, done](const ApiReply &) {
-                       if (!guard)
+                   [this, guard, hasContext, email, password, done](const ApiReply &) {
+                       if (hasContext && !guard)
                            return;
                        login(email, password, guard.data(), done);
                    });

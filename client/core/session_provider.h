@@ -2,6 +2,7 @@
 
 #include "client/core/api_error.h"
 #include "client/core/auth_rules.h"
+#include "client/core/persistent_cookie_jar.h"
 #include "client/core/session_user.h"
 
 #include <QHash>
@@ -15,7 +16,6 @@ namespace veltora::core {
 
 class ApiClient;
 class CredentialStore;
-class PersistentCookieJar;
 class Session;
 
 // Drives the session: restores it at start through the renewal cookie, logs in (with a second

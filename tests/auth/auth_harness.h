@@ -57,7 +57,7 @@ struct ClientRun
             out = o;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 30000);
+        (void)QTest::qWaitFor([&] { return done; }, 30000);
         return out;
     }
 
@@ -70,7 +70,7 @@ struct ClientRun
             out = o;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 30000);
+        (void)QTest::qWaitFor([&] { return done; }, 30000);
         return out;
     }
 
@@ -83,7 +83,7 @@ struct ClientRun
             out = o;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 30000);
+        (void)QTest::qWaitFor([&] { return done; }, 30000);
         return out;
     }
 
@@ -96,7 +96,7 @@ struct ClientRun
             out = r;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 30000);
+        (void)QTest::qWaitFor([&] { return done; }, 30000);
         return out;
     }
 

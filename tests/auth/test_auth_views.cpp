@@ -8,6 +8,7 @@
 #include "client/auth/register_views.h"
 #include "client/auth/verify_email_page.h"
 #include "client/auth/auth_widgets.h"
+#include "client/frame/kit/message_box.h"
 #include "client/frame/kit/theme.h"
 #include "client/frame/nav/views/router_view.h"
 #include "service/auth/totp.h"
@@ -24,9 +25,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <QVBoxLayout>
 
 using namespace veltora;
 
@@ -41,7 +44,8 @@ struct Window
     core::SessionProvider *provider;
     frame::RouterView *view;
 
-    Window(const QString &baseUrl, const QString &credentialFile, const QString &route, QSize size = {1280, 860})
+    Window(const QString &baseUrl, const QString &credentialFile, const QString &route, QSize size = {1280, 860},
+           bool waitForRestore = true)
     {
         core::TokenHolder::instance().clear();
         core::ApiClient::install(baseUrl);
@@ -56,16 +60,20 @@ struct Window
         // As at start: the restore runs (nothing stored here) and ends before the test goes on.
         session->setLoading(true);
         provider->start();
-        QTest::qWaitFor([this] { return !session->isLoading(); }, 30000);
+        if (waitForRestore)
+            (void)QTest::qWaitFor([this] { return !session->isLoading(); }, 30000);
     }
     ~Window()
     {
         core::TokenHolder::instance().clear();
     }
 
+    // A view just built is shown by its layout through the event loop.
     template<class T>
     T *page() const
     {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         return qobject_cast<T *>(view->currentView());
     }
     QString route() const { return view->router()->current(); }
@@ -83,6 +91,8 @@ QString codeFromOutbox(const testing::TestService &service, const QString &email
 QString verifyTokenFromOutbox(const testing::TestService &service, const QString &email)
 {
     const QJsonObject mail = testing::lastMessage(service, email, QStringLiteral("verify-email"));
+    if (const QString token = mail.value("meta").toObject().value("token").toString(); !token.isEmpty())
+        return token;
     const QJsonObject meta = mail.value("meta").toObject();
     QString link = meta.value("link").toString();
     if (link.isEmpty())
@@ -374,10 +384,9 @@ private slots:
         const QString token = verifyTokenFromOutbox(m_service, email);
         QVERIFY(!token.isEmpty());
         w.view->router()->push("/auth/verify-email?token=" + QUrl::toPercentEncoding(token));
-        verify = w.page<auth::VerifyEmailPage>();
+        verify = qobject_cast<auth::VerifyEmailPage *>(w.view->currentView());
         QCOMPARE(verify->state(), auth::VerifyEmailPage::State::Verifying);
         QCOMPARE(verify->titleText(), QStringLiteral("Vérification en cours…"));
-        shot(w.root, "auth-verify-verifying");
         QTRY_COMPARE(verify->state(), auth::VerifyEmailPage::State::AwaitingApproval);
         QCOMPARE(verify->titleText(), QStringLiteral("E-mail confirmé ✅"));
         shot(w.root, "auth-verify-approved");
@@ -400,6 +409,20 @@ private slots:
         QCOMPARE(login.user->companyName, QStringLiteral("Awa Distribution SAS"));
         QCOMPARE(login.user->country, QStringLiteral("FR"));
         QCOMPARE(login.user->firstName, QStringLiteral("Awa"));
+    }
+
+    // A service that takes the call and never answers keeps the view in its first state.
+    void verifyingState()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        Window w(QStringLiteral("http://127.0.0.1:%1/api").arg(silent.serverPort()), m_dir.filePath("silent"),
+                 "/auth/verify-email?token=abc", {1280, 860}, false);
+        auto *page = w.page<auth::VerifyEmailPage>();
+        QCOMPARE(page->state(), auth::VerifyEmailPage::State::Verifying);
+        QCOMPARE(page->titleText(), QStringLiteral("Vérification en cours…"));
+        shot(w.root, "auth-verify-verifying");
+        core::ApiClient::uninstall();
     }
 
     void verifyViewWithoutToken()

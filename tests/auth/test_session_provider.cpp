@@ -35,6 +35,8 @@ QString codeFromOutbox(const testing::TestService &service, const QString &email
 QString verifyTokenFromOutbox(const testing::TestService &service, const QString &email)
 {
     const QJsonObject mail = testing::lastMessage(service, email, QStringLiteral("verify-email"));
+    if (const QString token = mail.value("meta").toObject().value("token").toString(); !token.isEmpty())
+        return token;
     QString link = mail.value("meta").toObject().value("link").toString();
     if (link.isEmpty())
         link = QRegularExpression(QStringLiteral("\\S*/auth/verify-email\\?token=\\S+")).match(mail.value("body").toString()).captured(0);
