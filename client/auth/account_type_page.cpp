@@ -48,7 +48,8 @@ AccountTypePage::AccountTypePage(frame::Router *router, QWidget *parent)
         card->setMinimumSize(250, 300);
         card->setMaximumWidth(320);
         card->setStyleSheet(QStringLiteral(
-            "QPushButton { background: white; border: 1px solid #e5e7eb; border-radius: 16px; text-align: left; }"
+            "QPushButton { background: white; border: 1px solid #e5e7eb; border-radius: 16px; text-align: left;"
+            " min-height: 300px; min-width: 230px; padding: 0; }"
             "QPushButton:hover { border: 2px solid #16a34a; background: #f0fdf4; }"
             "QPushButton:focus { border: 2px solid #16a34a; }"));
         auto *layout = new QVBoxLayout(card);
@@ -84,7 +85,9 @@ AccountTypePage::AccountTypePage(frame::Router *router, QWidget *parent)
 
     auto *already = new QHBoxLayout;
     already->addStretch(1);
-    already->addWidget(plainLabel(QStringLiteral("Déjà un compte ?"), QStringLiteral("already"), this, "muted"));
+    QLabel *alreadyText = plainLabel(QStringLiteral("Déjà un compte ?"), QStringLiteral("already"), this, "muted");
+    alreadyText->setWordWrap(false);
+    already->addWidget(alreadyText);
     QPushButton *login = linkButton(QStringLiteral("Se connecter"), QStringLiteral("toLogin"), this);
     connect(login, &QPushButton::clicked, this, [this] { if (m_router) m_router->push(QStringLiteral("/auth/login")); });
     already->addWidget(login);

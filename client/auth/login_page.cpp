@@ -358,7 +358,9 @@ QWidget *LoginPage::buildCredentials()
 
     auto *newRow = new QHBoxLayout;
     newRow->addStretch(1);
-    newRow->addWidget(plainLabel(QStringLiteral("Nouveau sur Veltora ?"), QStringLiteral("newHere"), page, "muted"));
+    QLabel *newHere = plainLabel(QStringLiteral("Nouveau sur Veltora ?"), QStringLiteral("newHere"), page, "muted");
+    newHere->setWordWrap(false);
+    newRow->addWidget(newHere);
     QPushButton *freeAccount = linkButton(QStringLiteral("Créer un compte gratuit"), QStringLiteral("freeAccount"), page);
     connect(freeAccount, &QPushButton::clicked, this, [this] { if (m_router) m_router->push(QStringLiteral("/auth/register")); });
     newRow->addWidget(freeAccount);
@@ -382,8 +384,11 @@ QWidget *LoginPage::buildCredentials()
 
     auto *footer = new QHBoxLayout;
     footer->addStretch(1);
-    for (const char *text : {"🔒 Sécurisé", "🛡️ Données protégées", "💬 Support 24/7"})
-        footer->addWidget(plainLabel(QString::fromUtf8(text), QStringLiteral("footerItem"), page, "muted"));
+    for (const char *text : {"🔒 Sécurisé", "🛡️ Données protégées", "💬 Support 24/7"}) {
+        QLabel *item = plainLabel(QString::fromUtf8(text), QStringLiteral("footerItem"), page, "muted");
+        item->setWordWrap(false);
+        footer->addWidget(item);
+    }
     footer->addStretch(1);
     outer->addLayout(footer);
     return page;

@@ -132,7 +132,8 @@ QWidget *RegisterPage::buildTypeStep()
         button->setAccessibleName(info.title);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(64);
-        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: white; border: 1px solid #e5e7eb; border-radius: 12px; }"
+        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: white; border: 1px solid #e5e7eb; border-radius: 12px;"
+                                             " min-height: 64px; padding: 0; }"
                                              "QPushButton:hover, QPushButton:focus { border: 2px solid #16a34a; background: #f0fdf4; }"));
         auto *row = new QHBoxLayout(button);
         row->setContentsMargins(14, 10, 14, 10);
@@ -153,7 +154,9 @@ QWidget *RegisterPage::buildTypeStep()
     }
     auto *already = new QHBoxLayout;
     already->addStretch(1);
-    already->addWidget(plainLabel(QStringLiteral("Déjà un compte ?"), QStringLiteral("already"), page, "muted"));
+    QLabel *alreadyText = plainLabel(QStringLiteral("Déjà un compte ?"), QStringLiteral("already"), page, "muted");
+    alreadyText->setWordWrap(false);
+    already->addWidget(alreadyText);
     QPushButton *login = linkButton(QStringLiteral("Se connecter"), QStringLiteral("toLogin"), page);
     connect(login, &QPushButton::clicked, this, [this] { if (m_router) m_router->push(QStringLiteral("/auth/login")); });
     already->addWidget(login);
@@ -294,7 +297,12 @@ void RegisterPage::showStep(Step step)
 {
     m_step = step;
     m_bar->setFilled(step == Step::Type ? 1 : step == Step::Details ? 2 : 3);
-    m_steps->setCurrentWidget(step == Step::Type ? m_typeStep : step == Step::Details ? m_details : m_submitting);
+    QWidget *current = step == Step::Type ? m_typeStep : step == Step::Details ? m_details : m_submitting;
+    // The card takes the height of the step shown, not of the tallest one.
+    for (QWidget *page : {m_typeStep, m_details, m_submitting})
+        page->setSizePolicy(QSizePolicy::Preferred, page == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_steps->setCurrentWidget(current);
+    m_steps->updateGeometry();
 }
 
 void RegisterPage::chooseType(const QString &type)

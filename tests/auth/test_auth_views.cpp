@@ -114,8 +114,7 @@ class TestAuthViews : public QObject
 private slots:
     void initTestCase()
     {
-        kit::loadResources();
-        qApp->setStyleSheet(kit::styleSheet());
+        kit::applyStyle(*qApp);
         auth::registerViews();
         kit::TimedNotice::setDefaultDurationMs(600000);
         testing::useFastPasswordHashing();

@@ -5,6 +5,7 @@
 #include "client/core/persistent_cookie_jar.h"
 #include "service/auth/totp.h"
 #include "service/storage/database.h"
+#include "tests/support/api_wait.h"
 #include "tests/support/auth_fixtures.h"
 #include "tests/support/test_service.h"
 
@@ -302,6 +303,27 @@ private slots:
             QVERIFY(!run.restore());
             QVERIFY(!run.session->user());
         }
+    }
+
+    // A renewal in the middle of the work: the user is decoded again from the new token, and the
+    // rotated credential is what a restart finds.
+    void renewalDecodesTheUserAgain()
+    {
+        const testing::TestAccount account = m_service.createAccount();
+        testing::setPassword(m_service, account.email, kPassword);
+        const QString file = m_dir.filePath("renewal");
+        testing::ClientRun run(m_service.baseUrl(), file);
+        QCOMPARE(int(run.login(account.email, kPassword).kind), int(Kind::LoggedIn));
+        const QByteArray before = core::FileCredentialStore(file).readNow();
+        core::TokenHolder::instance().set(QStringLiteral("x.eyJzdWIiOiJhdXRyZSJ9.y"));   // refused by the service
+        QCOMPARE(run.session->user()->sub, QStringLiteral("autre"));
+        const core::ApiReply r = testing::awaitReply([&](core::ReplyCallback cb) { run.client->get("/auth/session", nullptr, cb); });
+        QVERIFY2(r.ok, qPrintable(r.error.error));
+        QCOMPARE(run.session->user()->sub, account.userId);
+        QCOMPARE(run.session->user()->email, account.email);
+        const QByteArray after = core::FileCredentialStore(file).readNow();
+        QVERIFY(!after.isEmpty());
+        QVERIFY(after != before);
     }
 
     void logoutForgetsLocallyWhenTheServiceIsGone()
