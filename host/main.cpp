@@ -123,9 +123,28 @@ int main(int argc, char *argv[])
     options.overrideUrl = cl.server;
     options.initialRoute = cl.route;
 
+    // The password of --sign-in comes from the environment only, never from the command line.
+    host::SignIn signIn;
+    bool signInFailed = false;
+    if (!cl.signInEmail.isEmpty()) {
+        signIn.email = cl.signInEmail;
+        signIn.password = qEnvironmentVariable("VELTORA_PASSWORD");
+        qunsetenv("VELTORA_PASSWORD");
+        if (signIn.password.isEmpty()) {
+            std::fprintf(stderr, "veltora : --sign-in lit le mot de passe dans la variable d'environnement "
+                                 "VELTORA_PASSWORD, qui est vide ou absente.\n");
+            return 2;
+        }
+        signIn.failed = [&signInFailed](const QString &reason) {
+            signInFailed = true;
+            std::fprintf(stderr, "veltora : %s\n", qPrintable(reason));
+            QApplication::exit(3);
+        };
+    }
+
     int status = 0;
     try {
-        host::MainWindow window(options, host::routerFactory());
+        host::MainWindow window(options, host::routerFactory(signIn));
         window.show();
         if (!automation && instance.listen())
             QObject::connect(&instance, &host::SingleInstance::routeReceived, &window, &host::MainWindow::openRoute);
@@ -139,8 +158,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", e.what());
         return fatal(host::kFatalLoop);
     }
-    // The service client holds network objects that must go before the application does.
+    // The service client goes while the application still exists, not among the static objects
+    // at exit, whose order is not ours.
     core::ApiClient::uninstall();
+    if (signInFailed)
+        return 3;
     if (status != 0 && cl.screenshot.isEmpty())
         return fatal(host::kFatalLoop);
     return status;

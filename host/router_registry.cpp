@@ -1,6 +1,9 @@
 #include "host/router_registry.h"
 
+#include "client/auth/register_views.h"
 #include "client/core/api_client.h"
+#include "client/core/credential_store.h"
+#include "client/core/session_provider.h"
 #include "client/core/build_config.h"
 #include "client/core/local_settings.h"
 #include "client/core/session.h"
@@ -31,16 +34,36 @@ void registerHostViews()
 }
 } // namespace
 
-core::AppRoot::RouterFactory routerFactory()
+core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
 {
-    static const bool registered = (registerHostViews(), true);
+    static const bool registered = (registerHostViews(), auth::registerViews(), true);
     Q_UNUSED(registered);
-    return [](const QString &baseUrl, const QString &initialRoute, QWidget *parent) -> QWidget * {
+    // Signing in happens once; a controlled restart restores the session as usual.
+    auto pendingSignIn = std::make_shared<SignIn>(signIn);
+    return [pendingSignIn](const QString &baseUrl, const QString &initialRoute, QWidget *parent) -> QWidget * {
         // A controlled restart comes through here again: a new client on the new address.
         core::ApiClient &client = core::ApiClient::install(baseUrl);
         auto *session = new core::Session;
+        auto *provider = new core::SessionProvider(session, core::CredentialStore::createDefault(), &client);
+        // Guarded routes wait for the restore: the loading flag is up before the router looks.
+        session->setLoading(true);
         auto *view = new frame::RouterView(session, initialRoute, parent);
         session->setParent(view);
+        // A restored (or signed-in) user who starts on the login view goes to their home.
+        QObject::connect(provider, &core::SessionProvider::restoreFinished, view, [session, view](bool loggedIn) {
+            const QString login = QString::fromLatin1(core::ApiClient::kLoginRoute);
+            if (loggedIn && session->user() && view->router()->current().section(QLatin1Char('?'), 0, 0) == login)
+                view->router()->replace(session->user()->homePath());
+        });
+        if (!pendingSignIn->email.isEmpty()) {
+            const SignIn once = std::exchange(*pendingSignIn, SignIn{});
+            provider->startWithSignIn(once.email, once.password, [once](const QString &failure) {
+                if (!failure.isEmpty() && once.failed)
+                    once.failed(failure);
+            });
+        } else {
+            provider->start();
+        }
         // A failed renewal has already emptied the token, the queue and the cache.
         QObject::connect(&client, &core::ApiClient::sessionEnded, view, [session, view] {
             session->clear();

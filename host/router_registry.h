@@ -4,11 +4,20 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace veltora::host {
 
+// Signing in before the first route opens (veltora --sign-in); `failed` gets the French reason.
+struct SignIn
+{
+    QString email;
+    QString password;
+    std::function<void(const QString &reason)> failed;
+};
+
 // The router the window shows once a service address is known.
-core::AppRoot::RouterFactory routerFactory();
+core::AppRoot::RouterFactory routerFactory(const SignIn &signIn = {});
 
 struct RouteListing
 {

@@ -78,6 +78,7 @@ struct ApiClient::Call
     ReplyCallback done;
     ChunkCallback onChunk;
     bool retried = false;   // set on the call that started a renewal only
+    bool hadToken = false;  // sent with a bearer token (at its last sending)
     bool timedOut = false;
     QTimer *timer = nullptr;
 };
@@ -199,7 +200,8 @@ void ApiClient::dispatch(const CallPtr &call)
     if (r.form.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     // Read at each sending, so that a replayed call carries the renewed token.
-    if (TokenHolder::instance().hasToken())
+    call->hadToken = TokenHolder::instance().hasToken();
+    if (call->hadToken)
         request.setRawHeader("Authorization", "Bearer " + TokenHolder::instance().token().toUtf8());
     for (const auto &h : r.options.headers)
         request.setRawHeader(h.first, h.second);
@@ -299,7 +301,9 @@ void ApiClient::onFinished(const CallPtr &call, QNetworkReply *reply)
         headers.append(pair);
     const ApiReply result = envelope::interpret(status, headers, reply->readAll());
 
-    if (result.ok || status != 401 || call->retried || !renewsOn401(call->request.path)) {
+    // A call sent without a token was refused for what it carried (a login's wrong password),
+    // not for an expired token: a renewal cannot change that answer.
+    if (result.ok || status != 401 || call->retried || !call->hadToken || !renewsOn401(call->request.path)) {
         deliver(call, result);
         return;
     }
