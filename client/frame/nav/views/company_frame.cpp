@@ -4,6 +4,7 @@
 #include "client/frame/country_profile.h"
 #include "client/frame/nav/router.h"
 #include "client/frame/nav/views/content_area.h"
+#include "client/frame/nav/views/tab_strip.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -310,7 +311,7 @@ void CompanyFrame::openFlyout(const QString &moduleKey)
     col->addWidget(title);
     const QString path = m_context.match.path;
     for (const MenuEntry &entry : module->entries) {
-        auto *b = new QPushButton(entry.icon + QStringLiteral("  ") + entry.label, m_flyout);
+        auto *b = new QPushButton(literalButtonText(entry.icon + QStringLiteral("  ") + entry.label), m_flyout);
         b->setCursor(Qt::PointingHandCursor);
         b->setAccessibleName(entry.label);
         b->setProperty("active", menus::isActive(entry.path, entry.exact, path));

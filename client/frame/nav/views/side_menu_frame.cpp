@@ -2,6 +2,7 @@
 
 #include "client/core/session.h"
 #include "client/frame/nav/views/content_area.h"
+#include "client/frame/nav/views/tab_strip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,7 +91,7 @@ SideMenuFrame::SideMenuFrame(Kind kind, const ViewContext &context, QWidget *par
     }
     col->addSpacing(12);
     for (const MenuEntry &entry : *menu) {
-        auto *b = menuButton(entry.icon + QStringLiteral("  ") + entry.label, side);
+        auto *b = menuButton(literalButtonText(entry.icon + QStringLiteral("  ") + entry.label), side);
         b->setAccessibleName(entry.label);
         const QString target = entry.path;
         connect(b, &QPushButton::clicked, this, [this, target] { emit navigate(target); });

@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace veltora::frame {
 
@@ -12,17 +14,29 @@ TabStrip::TabStrip(QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
         "#tabStrip { background: white; border-bottom: 1px solid #e5e7eb; }"
-        "QPushButton[tab=\"true\"] { border: none; border-bottom: 2px solid transparent; padding: 10px 14px; color: #4b5563; background: transparent; }"
+        "QPushButton[tab=\"true\"] { border: none; border-radius: 0; border-bottom: 2px solid transparent; padding: 10px 9px; color: #4b5563; background: transparent; min-height: 20px; }"
         "QPushButton[tab=\"true\"]:hover { color: #111827; }"
         "QPushButton[tab=\"true\"][active=\"true\"] { color: #15803d; border-bottom-color: #16a34a; font-weight: 600; }"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
-    row->setSpacing(0);
-    m_tabs = new QHBoxLayout;
+    row->setSpacing(8);
+    // Tabs keep their full labels; when a narrow window cannot hold them all, the row scrolls.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("tabScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->horizontalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:horizontal { height: 4px; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *strip = new QWidget(scroll);
+    m_tabs = new QHBoxLayout(strip);
+    m_tabs->setContentsMargins(0, 0, 0, 0);
     m_tabs->setSpacing(2);
+    m_tabs->addStretch(1);
+    scroll->setWidget(strip);
     m_trailing = new QHBoxLayout;
-    row->addLayout(m_tabs);
-    row->addStretch(1);
+    row->addWidget(scroll, 1);
     row->addLayout(m_trailing);
 }
 
@@ -34,7 +48,8 @@ void TabStrip::setTabs(const QList<Tab> &tabs, const QString &currentPath)
     }
     m_active.clear();
     for (const Tab &tab : tabs) {
-        auto *button = new QPushButton(tab.label, this);
+        auto *button = new QPushButton(literalButtonText(tab.label), m_tabs->parentWidget());
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         button->setProperty("tab", true);
         const bool active = menus::isActive(tab.target, tab.exact, currentPath);
         button->setProperty("active", active);
@@ -46,6 +61,8 @@ void TabStrip::setTabs(const QList<Tab> &tabs, const QString &currentPath)
         connect(button, &QPushButton::clicked, this, [this, target] { emit navigate(target); });
         m_tabs->addWidget(button);
     }
+    m_tabs->addStretch(1);
+    setFixedHeight(sizeHint().height());
 }
 
 void TabStrip::setTrailing(QWidget *widget)
@@ -57,6 +74,12 @@ void TabStrip::setTrailing(QWidget *widget)
     }
     if (widget)
         m_trailing->addWidget(widget);
+}
+
+QString literalButtonText(const QString &label)
+{
+    QString text = label;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 QStringList TabStrip::activeLabels() const

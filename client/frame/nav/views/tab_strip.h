@@ -8,6 +8,9 @@ class QHBoxLayout;
 
 namespace veltora::frame {
 
+// A label shown as it is on a button ('&' would otherwise mark a keyboard shortcut).
+QString literalButtonText(const QString &label);
+
 // A row of tabs that navigate; the active ones follow the exact / prefix rule.
 class TabStrip : public QWidget
 {
