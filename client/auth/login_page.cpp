@@ -396,7 +396,14 @@ QWidget *LoginPage::buildCredentials()
 
 QWidget *LoginPage::buildCode()
 {
-    auto *card = new QFrame(m_steps);
+    // The steps share one stack sized by the taller credentials card: this card keeps its own
+    // height and the room left stays below it.
+    auto *page = new QWidget(m_steps);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *card = new QFrame(page);
+    pageLayout->addWidget(card);
+    pageLayout->addStretch(1);
     card->setObjectName(QStringLiteral("codeCard"));
     kit::makeCard(card);
     auto *wrap = new QVBoxLayout(card);
@@ -451,7 +458,7 @@ QWidget *LoginPage::buildCode()
     m_back->setObjectName(QStringLiteral("backToLogin"));
     connect(m_back, &QPushButton::clicked, this, &LoginPage::backToCredentials);
     wrap->addWidget(m_back);
-    return card;
+    return page;
 }
 
 QPushButton *LoginPage::submitButton() const
