@@ -186,6 +186,28 @@ private slots:
         QVERIFY(view.currentView()->objectName().startsWith("unbuilt:LoginPage"));
     }
 
+    void sessionChangesKeepTheShownView()
+    {
+        core::Session session;
+        session.setLoading(true);
+        RouterView view(&session, "/auth/login");
+        view.resize(1280, 800);
+        QWidget *login = view.currentView();
+        QVERIFY(login);
+        session.setLoading(false); // the start-up restore ends with nobody logged in
+        QCOMPARE(view.currentView(), login);
+
+        session.setToken(tokenFor(companyClaims({"gestion"})));
+        view.router()->push("/app/gestion");
+        QWidget *frame = view.companyFrame();
+        QWidget *page = view.currentView();
+        QJsonObject renewed = companyClaims({"gestion"});
+        renewed.insert("iat", 2000000000);
+        session.setToken(tokenFor(renewed)); // a renewal: same user, new token
+        QCOMPARE(view.companyFrame(), frame);
+        QCOMPARE(view.currentView(), page);
+    }
+
     void companyViewBanner()
     {
         core::Session session;

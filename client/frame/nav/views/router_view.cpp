@@ -62,10 +62,21 @@ void RouterView::onChanged(const Resolution &resolution)
         return;
     }
     const Area area = resolution.match.route->area;
-    const QString userKey = m_session->user() ? m_session->user()->sub + m_session->token() : QString();
+    // Who the frame is for: a renewal (same user, new token) keeps it; another user or a company
+    // view builds it again with its holders.
+    const std::optional<core::SessionUser> &user = m_session->user();
+    const QString userKey = user ? QStringList{user->sub, user->accountType, user->companyId, user->cabinetId, user->platformRole}
+                                       .join(QLatin1Char('|'))
+                                 : QString();
+    // The session changes under a view that stays (the start-up restore ending on the login view,
+    // a renewal): what the user typed there is kept.
+    const QString shownKey = resolution.match.path + QLatin1Char('?') + resolution.match.query.toString() + QLatin1Char('|')
+                             + (area == Area::Public ? QString() : userKey);
+    if (m_frame && m_stack->currentWidget() == m_frame && shownKey == m_shownKey && m_frameArea == area)
+        return;
+    m_shownKey = shownKey;
     ViewContext context{m_router, m_session, resolution.match};
-    // A frame lives while the area and the user stay the same; a new token (company view,
-    // logout, another login) builds the frame and its holders again.
+    // A frame lives while the area and the user stay the same.
     if (!m_frame || m_frameArea != area || (area != Area::Public && m_frameUser != userKey)) {
         if (m_frame) {
             m_stack->removeWidget(m_frame);

@@ -47,6 +47,7 @@ private:
     QPointer<QWidget> m_frame;
     Area m_frameArea = Area::Public;
     QString m_frameUser;
+    QString m_shownKey;
 };
 
 } // namespace veltora::frame
