@@ -149,7 +149,7 @@ private slots:
 
     void moneyFormat()
     {
-        QCOMPARE(companyCurrency("CM").format(125000040), QStringLiteral("1 250 000 FCFA"));
+        QCOMPARE(companyCurrency("CM").format(125000040), QString::fromUtf8("1\u202F250\u202F000\u00A0FCFA"));
         const CompanyCurrency fr = companyCurrency("FR");
         QCOMPARE(fr.currencySymbol, QStringLiteral("€"));
         QVERIFY(fr.format(123456).contains(QStringLiteral("234,56")));
@@ -172,7 +172,7 @@ private slots:
             QCOMPARE(context.currencyCode(), QStringLiteral("XAF"));
             QCOMPARE(context.vatRate(), 19.25);
             QCOMPARE(context.agences().size(), 4);
-            QCOMPARE(kit::decimal::formatMoney(125000040), QStringLiteral("1 250 000 FCFA"));
+            QCOMPARE(kit::decimal::formatMoney(125000040), QString::fromUtf8("1\u202F250\u202F000\u00A0FCFA"));
         }
         // The frame closed: the kit no longer writes this company's currency.
         QCOMPARE(kit::decimal::formatMoney(125000040), kit::decimal::format(125000040, 2));

@@ -94,9 +94,10 @@ private:
             op.send(args, context, done);
         });
     }
-    void save(QWidget *w, const QString &name)
+    void save(QWidget *w, const QString &name, bool fit = true)
     {
-        w->adjustSize();
+        if (fit)
+            w->adjustSize();
         QImage image = w->grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(m_gallery.filePath(name + ".png")));
@@ -124,26 +125,28 @@ private slots:
 
     void rememberedPerUserAndCompany()
     {
-        // Nobody answers on this address: the remembered year is all there is.
+        // Nobody answers on this address: the remembered year is all there is. One session at a
+        // time, as in the program (the token holder is shared).
         core::ApiClient::install(QStringLiteral("http://127.0.0.1:9/api"));
-        core::Session u1c1, u2c1, u1c2;
-        u1c1.setToken(fakeToken("u1", "c1"));
-        {
-            FiscalYearContext a(&u1c1, m_store.get());
-            QCOMPARE(a.selectedYear(), 2026); // nothing remembered: the current year
-            a.setSelectedYear(2024);
-        }
+        core::Session session;
+        const auto selectedFor = [&](const QString &sub, const QString &company, int choose) {
+            session.setToken(fakeToken(sub, company));
+            FiscalYearContext context(&session, m_store.get());
+            const int seen = context.selectedYear();
+            if (choose)
+                context.setSelectedYear(choose);
+            return seen;
+        };
+        QCOMPARE(selectedFor("u1", "c1", 2024), 2026); // nothing remembered: the current year
         QCOMPARE(m_store->value("veltora_fy_u1_c1"), QStringLiteral("2024"));
-        u2c1.setToken(fakeToken("u2", "c1"));
-        u1c2.setToken(fakeToken("u1", "c2"));
-        FiscalYearContext other(&u2c1, m_store.get());
-        FiscalYearContext elsewhere(&u1c2, m_store.get());
-        QCOMPARE(other.selectedYear(), 2026);
-        QCOMPARE(elsewhere.selectedYear(), 2026);
-        elsewhere.setSelectedYear(2023);
-        FiscalYearContext again(&u1c1, m_store.get());
-        QCOMPARE(again.selectedYear(), 2024);
+        QCOMPARE(selectedFor("u2", "c1", 0), 2026);    // another user of the same company
+        QCOMPARE(selectedFor("u1", "c2", 2023), 2026); // the same user in another company
+        QCOMPARE(selectedFor("u1", "c1", 0), 2024);
+        QCOMPARE(selectedFor("u1", "c2", 0), 2023);
+
         // A failing list leaves the year alone and the selector shows no badge.
+        session.setToken(fakeToken("u1", "c1"));
+        FiscalYearContext again(&session, m_store.get());
         QTRY_VERIFY_WITH_TIMEOUT(again.failed(), 20'000);
         QCOMPARE(again.selectedYear(), 2024);
         FiscalYearSelector selector(&again);
@@ -194,7 +197,7 @@ private slots:
         QCOMPARE(banner.text(), QStringLiteral("⚠️ Exercice 2025 verrouillé — Lecture seule. Les écritures récentes sont sur l'exercice 2026."));
         QCOMPARE(banner.switchButton()->text(), QStringLiteral("→ Basculer sur 2026"));
         banner.resize(900, banner.sizeHint().height());
-        save(&banner, "read-only-banner");
+        save(&banner, "read-only-banner", false);
 
         // The selector's list: newest first, the check on 2025, the link to the settings.
         QWidget host;
@@ -281,14 +284,14 @@ private slots:
         QVERIFY(area->tabStrip()->findChild<FiscalYearSelector *>());
         auto *banner = area->findChild<ReadOnlyBanner *>();
         QVERIFY(banner);
-        QVERIFY(banner->isVisible());
-        QVERIFY(banner->geometry().bottom() <= area->tabStrip()->geometry().top());
+        QTRY_VERIFY(banner->isVisible());
+        QTRY_VERIFY(banner->geometry().bottom() <= area->tabStrip()->geometry().top());
         QSignalSpy navigate(area, &ContentArea::navigate);
         FiscalYearSelector *selector = area->tabStrip()->findChild<FiscalYearSelector *>();
         selector->openList();
         buttonWithText(selector->popup(), "Gérer les exercices dans les paramètres")->click();
         QCOMPARE(navigate.size(), 1);
-        save(&frame, "accounting-frame");
+        save(&frame, "accounting-frame", false);
 
         view.match.path = "/app/gestion/ventes";
         area->show(view, "AppLayout");
@@ -304,6 +307,7 @@ private slots:
         tzset();
         FixedClock monday(QDate(2026, 3, 2), QTime(0, 30));
         PeriodBar bar(2026, 2026, Clock::today());
+        bar.show();
         QVERIFY(!bar.nextYearButton()->isEnabled());
         QCOMPARE(bar.nextYearButton()->toolTip(), QStringLiteral("Exercice suivant"));
         QSignalSpy periods(&bar, &PeriodBar::periodChanged);
@@ -312,7 +316,6 @@ private slots:
         QVERIFY(bar.nextYearButton()->isEnabled());
         QCOMPARE(bar.period(), (Period{"2025-01-01", "2025-12-31"}));
         bar.setYear(2028);
-        bar.show();
         buttonWithText(&bar, "Mois")->click();
         buttonWithText(&bar, "Fév")->click();
         QCOMPARE(bar.period(), (Period{"2028-02-01", "2028-02-29"}));

@@ -95,7 +95,7 @@ bool FiscalYearSelector::showsPlaceholder() const
 
 QString FiscalYearSelector::buttonText() const
 {
-    return m_label->text() + (m_badge->isVisible() ? QStringLiteral(" ") + m_badge->text() : QString());
+    return m_label->text() + (!m_badge->isHidden() ? QStringLiteral(" ") + m_badge->text() : QString());
 }
 
 void FiscalYearSelector::refresh()
@@ -111,6 +111,9 @@ void FiscalYearSelector::refresh()
     if (current)
         m_badge->setStatus(fiscalYearStatusLabel(current->status), toneOf(current->status));
     m_button->setAccessibleName(m_label->text());
+    // A push button sizes itself from its own text, not from the layout inside it.
+    m_button->layout()->activate();
+    m_button->setMinimumSize(m_button->layout()->sizeHint().expandedTo(QSize(0, 32)));
     if (m_popup->isVisible())
         buildList();
 }

@@ -99,6 +99,9 @@ PeriodBar::PeriodBar(int year, int currentYear, QDate today, QWidget *parent)
     auto *prevWeek = stepper(QStringLiteral("‹"), QStringLiteral("Semaine précédente"), m_week);
     m_weekLabel = new QLabel(m_week);
     m_weekLabel->setObjectName(QStringLiteral("periodWeek"));
+    m_weekLabel->setAlignment(Qt::AlignCenter);
+    // Wide enough for the longest week, so that stepping does not move the buttons.
+    m_weekLabel->setMinimumWidth(m_weekLabel->fontMetrics().horizontalAdvance(QStringLiteral("30 sept. – 6 oct. 2026")) + 16);
     auto *nextWeek = stepper(QStringLiteral("›"), QStringLiteral("Semaine suivante"), m_week);
     connect(prevWeek, &QPushButton::clicked, this, [this] { stepWeek(-1); });
     connect(nextWeek, &QPushButton::clicked, this, [this] { stepWeek(1); });

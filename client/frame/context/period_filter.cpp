@@ -44,11 +44,13 @@ PeriodFilter::PeriodFilter(const QString &label, QWidget *parent)
     m_from = new kit::DateField(this);
     m_from->setOptional(true);
     m_from->clearValue();
+    m_from->setMinimumWidth(130);
     row->addWidget(m_from);
     row->addWidget(new QLabel(QStringLiteral("au"), this));
     m_to = new kit::DateField(this);
     m_to->setOptional(true);
     m_to->clearValue();
+    m_to->setMinimumWidth(130);
     row->addWidget(m_to);
     m_clear = new QPushButton(QStringLiteral("×"), this);
     m_clear->setObjectName(QStringLiteral("periodClear"));

@@ -34,11 +34,11 @@ void registerContext()
         FiscalYearContext *years = findHolder<FiscalYearContext>(&area);
         if (!years)
             return;
-        auto *selector = new FiscalYearSelector(years);
+        auto *selector = new FiscalYearSelector(years, area.tabStrip());
         QObject::connect(selector, &FiscalYearSelector::navigate, &area, &ContentArea::navigate);
         area.tabStrip()->setTrailing(selector);
         area.tabStrip()->show();
-        area.setBanner(new ReadOnlyBanner(years));
+        area.setBanner(new ReadOnlyBanner(years, &area));
     });
 }
 
