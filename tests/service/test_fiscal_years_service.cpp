@@ -41,7 +41,7 @@ private:
         QList<QPair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + who.accessToken.toLatin1()}};
         QByteArray payload;
         if (method != "GET" && method != "DELETE") {
-            headers.append({"Content-Type", "application/json"});
+            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
             payload = json(body);
         }
         return httpCall(m_network, method, m_service.baseUrl() + path, payload, headers);
@@ -67,7 +67,7 @@ private slots:
         const TestAccount a = m_service.createAccount();
         const HttpResult r = create(a, 2025, "2025-01-01", "2025-12-31");
         QCOMPARE(r.status, 201);
-        const QJsonObject y = r.json["data"].toObject();
+        const QJsonObject y = r.json.value("data").toObject();
         QCOMPARE(y["year"].toInt(), 2025);
         QCOMPARE(y["startDate"].toString(), QStringLiteral("2025-01-01"));
         QCOMPARE(y["endDate"].toString(), QStringLiteral("2025-12-31"));
@@ -77,13 +77,13 @@ private slots:
         // Without dates: the calendar year.
         const HttpResult bare = create(a, 2026);
         QCOMPARE(bare.status, 201);
-        QCOMPARE(bare.json["data"]["startDate"].toString(), QStringLiteral("2026-01-01"));
+        QCOMPARE(bare.json.value("data")["startDate"].toString(), QStringLiteral("2026-01-01"));
 
         const HttpResult list = call(a, "GET", "/accounting/fiscal-years");
         QCOMPARE(list.status, 200);
-        QCOMPARE(list.json["data"].toArray().size(), 2);
+        QCOMPARE(list.json.value("data").toArray().size(), 2);
         const HttpResult one = call(a, "GET", "/accounting/fiscal-years/" + y["id"].toString());
-        QCOMPARE(one.json["data"]["year"].toInt(), 2025);
+        QCOMPARE(one.json.value("data")["year"].toInt(), 2025);
     }
 
     void refusals()
@@ -94,42 +94,42 @@ private slots:
 
         const HttpResult third = create(a, 2026);
         QCOMPARE(third.status, 409);
-        QCOMPARE(third.json["code"].toString(), QStringLiteral("MAX_OPEN_FISCAL_YEARS"));
-        QCOMPARE(third.json["error"].toString(),
+        QCOMPARE(third.json.value("code").toString(), QStringLiteral("MAX_OPEN_FISCAL_YEARS"));
+        QCOMPARE(third.json.value("error").toString(),
                  QStringLiteral("Maximum 2 exercices ouverts simultanément. Clôturez l’exercice 2024 avant d’en créer un nouveau."));
 
         const HttpResult twice = create(a, 2025);
         QCOMPARE(twice.status, 409);
-        QCOMPARE(twice.json["code"].toString(), QStringLiteral("FISCAL_YEAR_EXISTS"));
+        QCOMPARE(twice.json.value("code").toString(), QStringLiteral("FISCAL_YEAR_EXISTS"));
 
-        const QString id2024 = call(a, "GET", "/accounting/fiscal-years").json["data"].toArray().last()["id"].toString();
+        const QString id2024 = call(a, "GET", "/accounting/fiscal-years").json.value("data").toArray().last()["id"].toString();
         QCOMPARE(call(a, "POST", "/accounting/fiscal-years/" + id2024 + "/close").status, 200);
         const HttpResult overlap = create(a, 2026, "2025-07-01", "2026-06-30");
         QCOMPARE(overlap.status, 409);
-        QCOMPARE(overlap.json["code"].toString(), QStringLiteral("FISCAL_YEAR_OVERLAP"));
-        QVERIFY(overlap.json["error"].toString().contains("2025"));
+        QCOMPARE(overlap.json.value("code").toString(), QStringLiteral("FISCAL_YEAR_OVERLAP"));
+        QVERIFY(overlap.json.value("error").toString().contains("2025"));
 
         QCOMPARE(create(a, 2027, "2027-12-31", "2027-01-01").status, 400);
         QCOMPARE(create(a, 2027, "31/12/2027", "2027-12-31").status, 400);
         QCOMPARE(call(a, "POST", "/accounting/fiscal-years", {{"year", "deux mille"}}).status, 400);
         QCOMPARE(create(a, 2026).status, 201); // after the close, a second open year is fine
-        QCOMPARE(call(a, "GET", "/accounting/fiscal-years").json["data"].toArray().size(), 3);
+        QCOMPARE(call(a, "GET", "/accounting/fiscal-years").json.value("data").toArray().size(), 3);
     }
 
     void statusMachine()
     {
         const TestAccount a = m_service.createAccount();
-        const QString id = create(a, 2025).json["data"]["id"].toString();
+        const QString id = create(a, 2025).json.value("data")["id"].toString();
         const QString base = "/accounting/fiscal-years/" + id;
 
-        QCOMPARE(call(a, "PUT", base + "/lock").json["data"]["status"].toString(), QStringLiteral("LOCKED"));
-        QCOMPARE(call(a, "PUT", base + "/lock").json["data"]["status"].toString(), QStringLiteral("OPEN"));
-        QCOMPARE(call(a, "PUT", base + "/lock").json["data"]["status"].toString(), QStringLiteral("LOCKED"));
+        QCOMPARE(call(a, "PUT", base + "/lock").json.value("data")["status"].toString(), QStringLiteral("LOCKED"));
+        QCOMPARE(call(a, "PUT", base + "/lock").json.value("data")["status"].toString(), QStringLiteral("OPEN"));
+        QCOMPARE(call(a, "PUT", base + "/lock").json.value("data")["status"].toString(), QStringLiteral("LOCKED"));
         QCOMPARE(call(a, "POST", base + "/reopen").status, 409); // only a closed year reopens
-        QCOMPARE(call(a, "POST", base + "/close").json["data"]["status"].toString(), QStringLiteral("CLOSED"));
+        QCOMPARE(call(a, "POST", base + "/close").json.value("data")["status"].toString(), QStringLiteral("CLOSED"));
         const HttpResult again = call(a, "POST", base + "/close");
         QCOMPARE(again.status, 409);
-        QCOMPARE(again.json["code"].toString(), QStringLiteral("FISCAL_YEAR_CLOSED"));
+        QCOMPARE(again.json.value("code").toString(), QStringLiteral("FISCAL_YEAR_CLOSED"));
         QCOMPARE(call(a, "PUT", base + "/lock").status, 409);
 
         // Reopening would make a third open year: refused until one closes.
@@ -137,21 +137,21 @@ private slots:
         QCOMPARE(create(a, 2027).status, 201);
         const HttpResult crowded = call(a, "POST", base + "/reopen");
         QCOMPARE(crowded.status, 409);
-        QCOMPARE(crowded.json["code"].toString(), QStringLiteral("MAX_OPEN_FISCAL_YEARS"));
-        QCOMPARE(call(a, "GET", base).json["data"]["status"].toString(), QStringLiteral("CLOSED"));
+        QCOMPARE(crowded.json.value("code").toString(), QStringLiteral("MAX_OPEN_FISCAL_YEARS"));
+        QCOMPARE(call(a, "GET", base).json.value("data")["status"].toString(), QStringLiteral("CLOSED"));
     }
 
     void companiesAreApart()
     {
         const TestAccount a = m_service.createAccount();
         const TestAccount b = m_service.createAccount();
-        const QString id = create(a, 2025).json["data"]["id"].toString();
+        const QString id = create(a, 2025).json.value("data")["id"].toString();
         QCOMPARE(create(b, 2025).status, 201); // the same year in another company
-        QCOMPARE(call(b, "GET", "/accounting/fiscal-years").json["data"].toArray().size(), 1);
+        QCOMPARE(call(b, "GET", "/accounting/fiscal-years").json.value("data").toArray().size(), 1);
         QCOMPARE(call(b, "GET", "/accounting/fiscal-years/" + id).status, 404);
         QCOMPARE(call(b, "PUT", "/accounting/fiscal-years/" + id + "/lock").status, 404);
         QCOMPARE(call(b, "POST", "/accounting/fiscal-years/" + id + "/close").status, 404);
-        QCOMPARE(call(a, "GET", "/accounting/fiscal-years/" + id).json["data"]["status"].toString(), QStringLiteral("OPEN"));
+        QCOMPARE(call(a, "GET", "/accounting/fiscal-years/" + id).json.value("data")["status"].toString(), QStringLiteral("OPEN"));
 
         TestAccount noToken = a;
         noToken.accessToken.clear();
@@ -188,14 +188,14 @@ private slots:
             return httpCall(m_network, "PUT", server.baseUrl() + path, {},
                             {{"Authorization", "Bearer " + server.token("u-" + company, company).toLatin1()}});
         };
-        const QString y2025 = post("c1", "/accounting/fiscal-years", {{"year", 2025}}).json["data"]["id"].toString();
-        const QString y2026 = post("c1", "/accounting/fiscal-years", {{"year", 2026}}).json["data"]["id"].toString();
-        QCOMPARE(put("c1", "/accounting/fiscal-years/" + y2025 + "/lock").json["data"]["status"].toString(), QStringLiteral("LOCKED"));
+        const QString y2025 = post("c1", "/accounting/fiscal-years", {{"year", 2025}}).json.value("data")["id"].toString();
+        const QString y2026 = post("c1", "/accounting/fiscal-years", {{"year", 2026}}).json.value("data")["id"].toString();
+        QCOMPARE(put("c1", "/accounting/fiscal-years/" + y2025 + "/lock").json.value("data")["status"].toString(), QStringLiteral("LOCKED"));
 
         const HttpResult locked = post("c1", "/test/entries", {{"date", "2025-06-30"}});
         QCOMPARE(locked.status, 409);
-        QCOMPARE(locked.json["code"].toString(), QStringLiteral("FISCAL_YEAR_LOCKED"));
-        QCOMPARE(locked.json["error"].toString(), QStringLiteral("L'exercice 2025 est verrouillé : aucune écriture n'y est possible."));
+        QCOMPARE(locked.json.value("code").toString(), QStringLiteral("FISCAL_YEAR_LOCKED"));
+        QCOMPARE(locked.json.value("error").toString(), QStringLiteral("L'exercice 2025 est verrouillé : aucune écriture n'y est possible."));
         QCOMPARE(post("c1", "/test/entries", {{"date", "2025-12-31T23:00:00Z"}}).status, 409);
         QCOMPARE(post("c1", "/test/entries", {{"date", "2026-01-01"}}).status, 201);
         QCOMPARE(post("c1", "/test/entries", {{"date", "2030-01-01"}}).status, 201); // no year there
@@ -205,8 +205,8 @@ private slots:
 
         QCOMPARE(post("c1", "/accounting/fiscal-years/" + y2026 + "/close").status, 200);
         const HttpResult closed = post("c1", "/test/entries", {{"date", "2026-02-01"}});
-        QCOMPARE(closed.json["code"].toString(), QStringLiteral("FISCAL_YEAR_CLOSED"));
-        QCOMPARE(closed.json["error"].toString(), QStringLiteral("L'exercice 2026 est clôturé : aucune écriture n'y est possible."));
+        QCOMPARE(closed.json.value("code").toString(), QStringLiteral("FISCAL_YEAR_CLOSED"));
+        QCOMPARE(closed.json.value("error").toString(), QStringLiteral("L'exercice 2026 est clôturé : aucune écriture n'y est possible."));
 
         auto db = server.database().acquire();
         QCOMPARE(db->select("SELECT * FROM test_entries WHERE company_id = 'c1'").size(), 2); // refused writes rolled back

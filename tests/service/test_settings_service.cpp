@@ -14,6 +14,23 @@
 using namespace veltora;
 using namespace veltora::testing;
 
+namespace {
+AccountSpec named(const QString &companyName)
+{
+    AccountSpec spec;
+    spec.companyName = companyName;
+    return spec;
+}
+
+AccountSpec personalSpec()
+{
+    AccountSpec spec;
+    spec.accountType = QStringLiteral("PERSONAL");
+    spec.withCompany = false;
+    return spec;
+}
+} // namespace
+
 class TestSettingsService : public QObject
 {
     Q_OBJECT
@@ -27,7 +44,7 @@ private:
         QList<QPair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + who.accessToken.toLatin1()}};
         QByteArray payload;
         if (method == "POST" || method == "PUT") {
-            headers.append({"Content-Type", "application/json"});
+            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
             payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
         }
         return httpCall(m_network, method, m_service.baseUrl() + path, payload, headers);
@@ -41,10 +58,10 @@ private slots:
 
     void companyRecord()
     {
-        const TestAccount a = m_service.createAccount({.companyName = "Ndiaye & Fils SARL"});
+        const TestAccount a = m_service.createAccount(named("Ndiaye & Fils SARL"));
         const HttpResult r = call(a, "GET", "/settings/company");
         QCOMPARE(r.status, 200);
-        const QJsonObject c = r.json["data"].toObject();
+        const QJsonObject c = r.json.value("data").toObject();
         QCOMPARE(c["id"].toString(), a.companyId);
         QCOMPARE(c["name"].toString(), QStringLiteral("Ndiaye & Fils SARL"));
         QCOMPARE(c["country"].toString(), QStringLiteral("CM"));
@@ -67,7 +84,7 @@ private slots:
                                {"accountNumberLength", 6}, {"country", "FR"}, {"companyId", "autre"}};
         const HttpResult r = call(a, "PUT", "/settings/company", body);
         QCOMPARE(r.status, 200);
-        const QJsonObject c = r.json["data"].toObject();
+        const QJsonObject c = r.json.value("data").toObject();
         QCOMPARE(c["name"].toString(), QStringLiteral("Kamga Industries"));
         QCOMPARE(c["legalForm"].toString(), QStringLiteral("SARL"));
         QCOMPARE(c["capital"].toDouble(), 1000000.0);
@@ -81,10 +98,10 @@ private slots:
         // Only what is sent changes; an empty capital becomes null, not 0.
         const HttpResult partial = call(a, "PUT", "/settings/company", {{"capital", ""}, {"accountingZone", "IFRS"}});
         QCOMPARE(partial.status, 200);
-        QVERIFY(partial.json["data"]["capital"].isNull());
-        QCOMPARE(partial.json["data"]["font"].toString(), QStringLiteral("Georgia"));
-        QCOMPARE(partial.json["data"]["accountingPlan"].toString(), QStringLiteral("IFRS"));
-        QCOMPARE(call(a, "GET", "/settings/company").json["data"]["paymentTerms"].toInt(), 30);
+        QVERIFY(partial.json.value("data")["capital"].isNull());
+        QCOMPARE(partial.json.value("data")["font"].toString(), QStringLiteral("Georgia"));
+        QCOMPARE(partial.json.value("data")["accountingPlan"].toString(), QStringLiteral("IFRS"));
+        QCOMPARE(call(a, "GET", "/settings/company").json.value("data")["paymentTerms"].toInt(), 30);
     }
 
     void refusesBadValues_data()
@@ -109,20 +126,20 @@ private slots:
         const TestAccount a = m_service.createAccount();
         const HttpResult r = call(a, "PUT", "/settings/company", {{"siren", "RC/1"}, {field, value}});
         QCOMPARE(r.status, 400);
-        QCOMPARE(r.json["code"].toString(), QStringLiteral("VALIDATION_ERROR"));
-        QVERIFY(!r.json["error"].toString().isEmpty());
-        QVERIFY(call(a, "GET", "/settings/company").json["data"]["siren"].isNull()); // nothing kept
+        QCOMPARE(r.json.value("code").toString(), QStringLiteral("VALIDATION_ERROR"));
+        QVERIFY(!r.json.value("error").toString().isEmpty());
+        QVERIFY(call(a, "GET", "/settings/company").json.value("data")["siren"].isNull()); // nothing kept
     }
 
     void agencies()
     {
         const TestAccount a = m_service.createAccount();
-        QCOMPARE(call(a, "GET", "/settings/agences").json["data"].toArray().size(), 0);
+        QCOMPARE(call(a, "GET", "/settings/agences").json.value("data").toArray().size(), 0);
 
         const HttpResult created = call(a, "POST", "/settings/agences",
                                         {{"code", "dla "}, {"nom", " Agence Douala "}, {"ville", "Douala"}, {"adresse", ""}});
         QCOMPARE(created.status, 201);
-        const QJsonObject dla = created.json["data"].toObject();
+        const QJsonObject dla = created.json.value("data").toObject();
         QCOMPARE(dla["code"].toString(), QStringLiteral("DLA"));
         QCOMPARE(dla["nom"].toString(), QStringLiteral("Agence Douala"));
         QVERIFY(dla["adresse"].isNull());
@@ -131,16 +148,16 @@ private slots:
         QCOMPARE(dla["_count"]["members"].toInt(), 0);
         QVERIFY(!dla["createdAt"].toString().isEmpty());
 
-        QCOMPARE(call(a, "POST", "/settings/agences", {{"code", "DLA"}, {"nom", "Autre"}}).json["code"].toString(),
+        QCOMPARE(call(a, "POST", "/settings/agences", {{"code", "DLA"}, {"nom", "Autre"}}).json.value("code").toString(),
                  QStringLiteral("AGENCE_CODE_EXISTS"));
-        QCOMPARE(call(a, "POST", "/settings/agences", {{"nom", "Sans code"}}).json["error"].toString(), QStringLiteral("Le code est requis"));
-        QCOMPARE(call(a, "POST", "/settings/agences", {{"code", "X"}}).json["error"].toString(), QStringLiteral("Le nom est requis"));
+        QCOMPARE(call(a, "POST", "/settings/agences", {{"nom", "Sans code"}}).json.value("error").toString(), QStringLiteral("Le code est requis"));
+        QCOMPARE(call(a, "POST", "/settings/agences", {{"code", "X"}}).json.value("error").toString(), QStringLiteral("Le nom est requis"));
 
         // One head office at a time; the list shows it first.
-        const QString sie = call(a, "POST", "/settings/agences", {{"code", "SIE"}, {"nom", "Siège"}, {"isSiege", true}}).json["data"]["id"].toString();
-        const QString yde = call(a, "POST", "/settings/agences", {{"code", "YDE"}, {"nom", "Yaoundé"}}).json["data"]["id"].toString();
+        const QString sie = call(a, "POST", "/settings/agences", {{"code", "SIE"}, {"nom", "Siège"}, {"isSiege", true}}).json.value("data")["id"].toString();
+        const QString yde = call(a, "POST", "/settings/agences", {{"code", "YDE"}, {"nom", "Yaoundé"}}).json.value("data")["id"].toString();
         QCOMPARE(call(a, "PUT", "/settings/agences/" + yde, {{"isSiege", true}, {"isActive", false}}).status, 200);
-        const QJsonArray list = call(a, "GET", "/settings/agences").json["data"].toArray();
+        const QJsonArray list = call(a, "GET", "/settings/agences").json.value("data").toArray();
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[0]["id"].toString(), yde);
         QVERIFY(!list[0]["isActive"].toBool());
@@ -149,7 +166,7 @@ private slots:
             heads += v["isSiege"].toBool() ? 1 : 0;
         QCOMPARE(heads, 1);
         QCOMPARE(call(a, "PUT", "/settings/agences/" + sie, {{"code", "dla"}}).status, 409);
-        QCOMPARE(call(a, "PUT", "/settings/agences/" + sie, {{"telephone", "+237 6 99"}}).json["data"]["nom"].toString(),
+        QCOMPARE(call(a, "PUT", "/settings/agences/" + sie, {{"telephone", "+237 6 99"}}).json.value("data")["nom"].toString(),
                  QStringLiteral("Siège"));
 
         // Members attached: the agency stays.
@@ -159,28 +176,28 @@ private slots:
         }
         const HttpResult busy = call(a, "DELETE", "/settings/agences/" + sie);
         QCOMPARE(busy.status, 409);
-        QCOMPARE(busy.json["code"].toString(), QStringLiteral("AGENCE_HAS_MEMBERS"));
+        QCOMPARE(busy.json.value("code").toString(), QStringLiteral("AGENCE_HAS_MEMBERS"));
         QCOMPARE(call(a, "DELETE", "/settings/agences/" + dla["id"].toString()).status, 200);
-        QCOMPARE(call(a, "GET", "/settings/agences").json["data"].toArray().size(), 2);
+        QCOMPARE(call(a, "GET", "/settings/agences").json.value("data").toArray().size(), 2);
         QCOMPARE(call(a, "DELETE", "/settings/agences/agence-siege").status, 404);
     }
 
     void companiesAreApart()
     {
-        const TestAccount a = m_service.createAccount({.companyName = "Alpha"});
-        const TestAccount b = m_service.createAccount({.companyName = "Beta"});
+        const TestAccount a = m_service.createAccount(named("Alpha"));
+        const TestAccount b = m_service.createAccount(named("Beta"));
         QCOMPARE(call(a, "PUT", "/settings/company", {{"city", "Douala"}}).status, 200);
-        QVERIFY(call(b, "GET", "/settings/company").json["data"]["city"].isNull());
-        QCOMPARE(call(b, "GET", "/settings/company").json["data"]["name"].toString(), QStringLiteral("Beta"));
+        QVERIFY(call(b, "GET", "/settings/company").json.value("data")["city"].isNull());
+        QCOMPARE(call(b, "GET", "/settings/company").json.value("data")["name"].toString(), QStringLiteral("Beta"));
 
-        const QString id = call(a, "POST", "/settings/agences", {{"code", "A1"}, {"nom", "Alpha 1"}}).json["data"]["id"].toString();
+        const QString id = call(a, "POST", "/settings/agences", {{"code", "A1"}, {"nom", "Alpha 1"}}).json.value("data")["id"].toString();
         QCOMPARE(call(b, "POST", "/settings/agences", {{"code", "A1"}, {"nom", "Beta 1"}}).status, 201); // codes are per company
-        QCOMPARE(call(b, "GET", "/settings/agences").json["data"].toArray().size(), 1);
+        QCOMPARE(call(b, "GET", "/settings/agences").json.value("data").toArray().size(), 1);
         QCOMPARE(call(b, "PUT", "/settings/agences/" + id, {{"nom", "Volée"}}).status, 404);
         QCOMPARE(call(b, "DELETE", "/settings/agences/" + id).status, 404);
-        QCOMPARE(call(a, "GET", "/settings/agences").json["data"][0]["nom"].toString(), QStringLiteral("Alpha 1"));
+        QCOMPARE(call(a, "GET", "/settings/agences").json.value("data")[0]["nom"].toString(), QStringLiteral("Alpha 1"));
 
-        const TestAccount personal = m_service.createAccount({.accountType = "PERSONAL", .withCompany = false});
+        const TestAccount personal = m_service.createAccount(personalSpec());
         QCOMPARE(call(personal, "GET", "/settings/company").status, 403);
         QCOMPARE(call(personal, "GET", "/settings/agences").status, 403);
     }
