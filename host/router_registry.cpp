@@ -8,6 +8,7 @@
 #include "client/core/local_settings.h"
 #include "client/core/session.h"
 #include "client/core/views/server_dialog.h"
+#include "client/frame/context/register_context.h"
 #include "client/frame/nav/route_table.h"
 #include "client/frame/nav/views/router_view.h"
 #include "client/frame/nav/views/view_registry.h"
@@ -21,6 +22,7 @@ namespace {
 // "Connexion serveur": the first-launch dialog's steps, reachable from the settings tabs.
 void registerHostViews()
 {
+    frame::registerContext();
     frame::ViewRegistry::instance().addView(QStringLiteral("ServerSettingsPage"), [](const frame::ViewContext &, QWidget *parent) -> QWidget * {
         if (!QString::fromUtf8(build::kDefaultApiUrl).trimmed().isEmpty()) {
             auto *fixed = new QLabel(QStringLiteral("L'adresse du serveur est fixée par cette version de Veltora."), parent);

@@ -36,6 +36,17 @@ QWidget *ContentArea::view() const
     return scroll ? scroll->widget() : nullptr;
 }
 
+void ContentArea::setBanner(QWidget *banner)
+{
+    if (m_banner) {
+        m_layout->removeWidget(m_banner);
+        m_banner->deleteLater();
+    }
+    m_banner = banner;
+    if (banner)
+        m_layout->insertWidget(0, banner);
+}
+
 void ContentArea::show(const ViewContext &context, const QString &chain)
 {
     const QString path = context.match.path;
@@ -49,6 +60,10 @@ void ContentArea::show(const ViewContext &context, const QString &chain)
         m_tabs->setTabs({}, path);
         m_tabs->hide();
     }
+    m_tabs->setTrailing(nullptr);
+    setBanner(nullptr);
+    for (const ContentDecorator &decorate : ViewRegistry::instance().contentDecorators())
+        decorate(*this, context);
     if (m_boundary) {
         m_layout->removeWidget(m_boundary);
         m_boundary->deleteLater();

@@ -24,6 +24,8 @@ public:
     TabStrip *tabStrip() const { return m_tabs; }
     ErrorBoundary *boundary() const { return m_boundary; }
     QWidget *view() const;
+    // A banner above the tab bar until the next route (null removes it).
+    void setBanner(QWidget *banner);
 
     // Builds the named view, or the plain page of a view that does not exist yet.
     static QWidget *buildView(const ViewContext &context, QWidget *parent);
@@ -34,6 +36,7 @@ signals:
 private:
     QVBoxLayout *m_layout;
     TabStrip *m_tabs;
+    QPointer<QWidget> m_banner;
     QPointer<ErrorBoundary> m_boundary;
 };
 

@@ -69,7 +69,7 @@ void TabStrip::setTrailing(QWidget *widget)
 {
     while (QLayoutItem *item = m_trailing->takeAt(0)) {
         if (item->widget())
-            item->widget()->setParent(nullptr);
+            item->widget()->deleteLater();
         delete item;
     }
     if (widget)

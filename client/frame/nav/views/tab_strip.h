@@ -19,7 +19,8 @@ public:
     explicit TabStrip(QWidget *parent = nullptr);
 
     void setTabs(const QList<Tab> &tabs, const QString &currentPath);
-    // An element at the right end (the accounting area puts the fiscal-year selector there).
+    // An element at the right end (the accounting area puts the fiscal-year selector there); the
+    // strip owns it and deletes the previous one.
     void setTrailing(QWidget *widget);
     QStringList activeLabels() const;
 

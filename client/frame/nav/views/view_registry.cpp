@@ -18,6 +18,11 @@ void ViewRegistry::addCompanyHolder(int rank, HolderFactory factory)
     m_holders.insert(rank, std::move(factory));
 }
 
+void ViewRegistry::addContentDecorator(ContentDecorator decorator)
+{
+    m_decorators.append(std::move(decorator));
+}
+
 QList<HolderFactory> ViewRegistry::companyHolders() const
 {
     return m_holders.values();

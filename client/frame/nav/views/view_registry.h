@@ -15,6 +15,7 @@ class Session;
 namespace veltora::frame {
 
 class Router;
+class ContentArea;
 
 // What a view gets when it is built.
 struct ViewContext
@@ -27,6 +28,9 @@ struct ViewContext
 using ViewFactory = std::function<QWidget *(const ViewContext &context, QWidget *parent)>;
 // Holders live as long as the company frame (company context, fiscal year, stores…).
 using HolderFactory = std::function<QObject *(const ViewContext &context, QObject *frame)>;
+// Runs each time a content area shows a route, after its tab bar is set: an area adds its own
+// elements there (the accounting area's year selector and read-only banner).
+using ContentDecorator = std::function<void(ContentArea &area, const ViewContext &context)>;
 
 // Where the areas register their views by name, and the company frame's holders by order.
 class ViewRegistry
@@ -42,9 +46,13 @@ public:
     void addCompanyHolder(int rank, HolderFactory factory);
     QList<HolderFactory> companyHolders() const;
 
+    void addContentDecorator(ContentDecorator decorator);
+    const QList<ContentDecorator> &contentDecorators() const { return m_decorators; }
+
 private:
     QHash<QString, ViewFactory> m_views;
     QMultiMap<int, HolderFactory> m_holders;
+    QList<ContentDecorator> m_decorators;
 };
 
 // The nearest holder of type T above `widget` (holders are children of the company frame).

@@ -1,0 +1,56 @@
+#include "client/frame/context/context_api.h"
+
+#include "client/frame/sample_agences.h"
+
+#include <QJsonObject>
+#include <QTimer>
+
+namespace veltora::frame::api {
+
+namespace {
+// Answered on the next turn of the event loop, as a real call would be.
+void refuseSample(QObject *context, core::ReplyCallback done)
+{
+    core::ApiReply reply;
+    reply.error.error = QStringLiteral("Cette agence est un exemple : créez vos propres agences pour les modifier.");
+    reply.error.code = QStringLiteral("SAMPLE_AGENCE");
+    QTimer::singleShot(0, context, [done, reply] { done(reply); });
+}
+} // namespace
+
+core::ReadOperation fiscalYearsOfCompany(const QString &companyId)
+{
+    return core::ReadOperation(kFiscalYears.path(),
+                               {QStringLiteral("fiscal-years"), companyId.isEmpty() ? QStringLiteral("default") : companyId},
+                               kFiscalYearsFreshMs);
+}
+
+void updateAgence(const QString &id, const QJsonObject &body, QObject *context, core::ReplyCallback done, core::ApiClient *client)
+{
+    if (isSampleAgenceId(id))
+        return refuseSample(context, std::move(done));
+    core::CallArgs args;
+    args.path = {{QStringLiteral("id"), id}};
+    args.body = body;
+    kUpdateAgence.send(args, context, std::move(done), client);
+}
+
+void deleteAgence(const QString &id, QObject *context, core::ReplyCallback done, core::ApiClient *client)
+{
+    if (isSampleAgenceId(id))
+        return refuseSample(context, std::move(done));
+    core::CallArgs args;
+    args.path = {{QStringLiteral("id"), id}};
+    kDeleteAgence.send(args, context, std::move(done), client);
+}
+
+void refreshAccountingViews(core::ApiClient *client)
+{
+    core::ApiClient *target = client ? client : core::ApiClient::current();
+    if (!target)
+        return;
+    for (const char *key : {"journal", "balance-journal", "grand-livre-journal", "financial-statements", "etats-financiers", "comptes"})
+        target->cache().invalidate(core::QueryKey{QString::fromLatin1(key)});
+}
+
+} // namespace veltora::frame::api

@@ -1,0 +1,88 @@
+#include "client/frame/context/fiscal_year_context.h"
+
+#include "client/core/api_client.h"
+#include "client/core/local_settings.h"
+#include "client/core/query_cache.h"
+#include "client/core/session.h"
+#include "client/frame/clock.h"
+#include "client/frame/context/context_api.h"
+
+namespace veltora::frame {
+
+FiscalYearContext::FiscalYearContext(core::Session *session, core::LocalSettings *store, core::ApiClient *client, QObject *parent)
+    : QObject(parent)
+    , m_store(store ? store : &core::LocalSettings::instance())
+{
+    setObjectName(QStringLiteral("fiscalYearContext"));
+    const std::optional<core::SessionUser> user = session ? session->user() : std::nullopt;
+    const QString companyId = user ? user->companyId : QString();
+    m_key = fiscal::rememberedYearKey(user ? user->sub : QString(), companyId);
+    m_selected = fiscal::readRememberedYear(m_store->value(m_key), Clock::today().year());
+
+    core::ApiClient *target = client ? client : core::ApiClient::current();
+    if (!target) {
+        m_failed = true;
+        return;
+    }
+    m_observer = api::fiscalYearsOfCompany(companyId).watch({}, this, target);
+    connect(m_observer, &core::QueryObserver::changed, this, &FiscalYearContext::onList);
+    onList();
+}
+
+void FiscalYearContext::setSelectedYear(int year)
+{
+    // The store may be unwritable: the choice still holds for this run.
+    m_store->setValue(m_key, QString::number(year));
+    if (year == m_selected)
+        return;
+    m_selected = year;
+    emit selectedYearChanged(year);
+    emit changed();
+}
+
+void FiscalYearContext::onList()
+{
+    if (!m_observer)
+        return;
+    const core::QueryState state = m_observer->state();
+    if (state.hasData && state.status != core::QueryState::Status::Error) {
+        m_years = fiscalYearsFromJson(state.data);
+        m_hasList = true;
+        m_failed = false;
+        if (const std::optional<int> corrected = fiscal::correctedYear(m_years, m_selected, Clock::today())) {
+            setSelectedYear(*corrected);
+            return;
+        }
+    } else if (state.status == core::QueryState::Status::Error) {
+        m_failed = true;
+    } else {
+        return;
+    }
+    emit changed();
+}
+
+void FiscalYearContext::reload()
+{
+    if (m_observer)
+        m_observer->refetch();
+}
+
+std::optional<FiscalYear> FiscalYearContext::current() const
+{
+    if (const FiscalYear *y = fiscal::find(m_years, m_selected))
+        return *y;
+    return std::nullopt;
+}
+
+FiscalYearStatus FiscalYearContext::status() const
+{
+    const std::optional<FiscalYear> y = current();
+    return y ? y->status : FiscalYearStatus::Open;
+}
+
+std::optional<int> FiscalYearContext::switchTarget() const
+{
+    return fiscal::switchTarget(m_years, m_selected, Clock::today());
+}
+
+} // namespace veltora::frame

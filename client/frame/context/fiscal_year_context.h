@@ -1,0 +1,66 @@
+#pragma once
+
+#include "client/frame/fiscal_year.h"
+
+#include <QObject>
+#include <QPointer>
+#include <optional>
+
+namespace veltora::core {
+class ApiClient;
+class LocalSettings;
+class QueryObserver;
+class Session;
+}
+
+namespace veltora::frame {
+
+// The fiscal year selected in the company frame, remembered per user and company, corrected
+// whenever the company's list arrives without it, and the read-only and creation rules views
+// ask about it.
+class FiscalYearContext : public QObject
+{
+    Q_OBJECT
+public:
+    // Outermost of the context holders.
+    static constexpr int kRank = 100;
+
+    // `store` and `client` default to the user's local settings and the current service client.
+    explicit FiscalYearContext(core::Session *session, core::LocalSettings *store = nullptr,
+                               core::ApiClient *client = nullptr, QObject *parent = nullptr);
+
+    int selectedYear() const { return m_selected; }
+    void setSelectedYear(int year);
+    QString storeKey() const { return m_key; }
+
+    const FiscalYearList &years() const { return m_years; }
+    bool loading() const { return !m_hasList && !m_failed; }
+    bool failed() const { return m_failed; }
+
+    std::optional<FiscalYear> current() const;
+    // CLOSED and LOCKED years are read-only; no record reads as OPEN.
+    FiscalYearStatus status() const;
+    bool isReadOnly() const { return fiscal::isReadOnly(status()); }
+    fiscal::CreationRule creationRule() const { return fiscal::creationRule(m_years); }
+    std::optional<int> switchTarget() const;
+
+    // Reads the list again (also done on its own after any write that makes it stale).
+    void reload();
+
+signals:
+    void changed();
+    void selectedYearChanged(int year);
+
+private:
+    void onList();
+
+    core::LocalSettings *m_store;
+    QString m_key;
+    int m_selected = 0;
+    FiscalYearList m_years;
+    bool m_hasList = false;
+    bool m_failed = false;
+    QPointer<core::QueryObserver> m_observer;
+};
+
+} // namespace veltora::frame

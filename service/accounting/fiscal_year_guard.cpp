@@ -1,0 +1,72 @@
+#include "service/accounting/fiscal_year_guard.h"
+
+#include "client/frame/french_date.h"
+#include "service/http/reply.h"
+#include "service/storage/database.h"
+
+namespace veltora::service::fiscal_guard {
+
+namespace {
+frame::FiscalYear fromRow(const QVariantMap &row)
+{
+    frame::FiscalYear y;
+    y.id = row.value(QStringLiteral("id")).toString();
+    y.year = row.value(QStringLiteral("year")).toInt();
+    y.startDate = row.value(QStringLiteral("start_date")).toString();
+    y.endDate = row.value(QStringLiteral("end_date")).toString();
+    y.status = frame::fiscalYearStatusFromKey(row.value(QStringLiteral("status")).toString());
+    return y;
+}
+
+void refuse(const frame::FiscalYear &y)
+{
+    const bool locked = y.status == frame::FiscalYearStatus::Locked;
+    throw HttpError(409,
+                    QStringLiteral("L'exercice %1 est %2 : aucune écriture n'y est possible.").arg(y.year).arg(frame::fiscal::readOnlyWord(y.status)),
+                    locked ? QStringLiteral("FISCAL_YEAR_LOCKED") : QStringLiteral("FISCAL_YEAR_CLOSED"));
+}
+} // namespace
+
+frame::FiscalYearList years(Connection &db, const QString &companyId)
+{
+    frame::FiscalYearList out;
+    for (const QVariantMap &row : db.select("SELECT * FROM fiscal_years WHERE company_id = ? ORDER BY year DESC", {companyId}))
+        out.append(fromRow(row));
+    return out;
+}
+
+std::optional<frame::FiscalYear> yearOf(Connection &db, const QString &companyId, const QString &isoDate)
+{
+    const QString day = frame::isoDate(frame::parseIsoDate(QStringView(isoDate).left(10)));
+    if (day.isEmpty())
+        return std::nullopt;
+    const auto row = db.selectOne("SELECT * FROM fiscal_years WHERE company_id = ? AND start_date <= ? AND end_date >= ?"
+                                  " ORDER BY year DESC LIMIT 1",
+                                  {companyId, day, day});
+    return row ? std::optional(fromRow(*row)) : std::nullopt;
+}
+
+std::optional<frame::FiscalYear> yearById(Connection &db, const QString &companyId, const QString &fiscalYearId)
+{
+    const auto row = db.selectOne("SELECT * FROM fiscal_years WHERE company_id = ? AND id = ?", {companyId, fiscalYearId});
+    return row ? std::optional(fromRow(*row)) : std::nullopt;
+}
+
+void requireWritableDate(Connection &db, const QString &companyId, const QString &isoDate)
+{
+    if (!frame::parseIsoDate(QStringView(isoDate).left(10)).isValid())
+        throw HttpError(400, QStringLiteral("Date invalide (format AAAA-MM-JJ attendu)."), QStringLiteral("INVALID_DATE"));
+    if (const auto y = yearOf(db, companyId, isoDate); y && frame::fiscal::isReadOnly(y->status))
+        refuse(*y);
+}
+
+void requireWritableYear(Connection &db, const QString &companyId, const QString &fiscalYearId)
+{
+    const auto y = yearById(db, companyId, fiscalYearId);
+    if (!y)
+        throw HttpError(404, QStringLiteral("Exercice introuvable."), QStringLiteral("NOT_FOUND"));
+    if (frame::fiscal::isReadOnly(y->status))
+        refuse(*y);
+}
+
+} // namespace veltora::service::fiscal_guard
