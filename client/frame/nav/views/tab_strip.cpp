@@ -19,9 +19,11 @@ TabStrip::TabStrip(QWidget *parent)
         "QPushButton[tab=\"true\"][active=\"true\"] { color: #15803d; border-bottom-color: #16a34a; font-weight: 600; }"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->setSpacing(8);
     // Tabs keep their full labels; when a narrow window cannot hold them all, the row scrolls.
-    auto *scroll = new QScrollArea(this);
+    m_scroll = new QScrollArea(this);
+    auto *scroll = m_scroll;
     scroll->setObjectName(QStringLiteral("tabScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -36,6 +38,7 @@ TabStrip::TabStrip(QWidget *parent)
     m_tabs->addStretch(1);
     scroll->setWidget(strip);
     m_trailing = new QHBoxLayout;
+    m_trailing->setContentsMargins(0, 6, 0, 6);
     row->addWidget(scroll, 1);
     row->addLayout(m_trailing);
 }
@@ -62,7 +65,8 @@ void TabStrip::setTabs(const QList<Tab> &tabs, const QString &currentPath)
         m_tabs->addWidget(button);
     }
     m_tabs->addStretch(1);
-    setFixedHeight(sizeHint().height());
+    // The row is as tall as its tabs; the trailing element (a taller selector) sets the bar's height.
+    m_scroll->setFixedHeight(m_tabs->parentWidget()->sizeHint().height() + 4);
 }
 
 void TabStrip::setTrailing(QWidget *widget)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QScrollArea;
 
 namespace veltora::frame {
 
@@ -28,6 +29,7 @@ signals:
     void navigate(const QString &path);
 
 private:
+    QScrollArea *m_scroll;
     QHBoxLayout *m_tabs;
     QHBoxLayout *m_trailing;
     QStringList m_active;
