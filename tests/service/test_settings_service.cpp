@@ -17,17 +17,17 @@ using namespace veltora::testing;
 namespace {
 AccountSpec named(const QString &companyName)
 {
-    AccountSpec spec;
-    spec.companyName = companyName;
-    return spec;
+    AccountSpec wanted;
+    wanted.companyName = companyName;
+    return wanted;
 }
 
 AccountSpec personalSpec()
 {
-    AccountSpec spec;
-    spec.accountType = QStringLiteral("PERSONAL");
-    spec.withCompany = false;
-    return spec;
+    AccountSpec wanted;
+    wanted.accountType = QStringLiteral("PERSONAL");
+    wanted.withCompany = false;
+    return wanted;
 }
 } // namespace
 
