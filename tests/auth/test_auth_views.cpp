@@ -79,33 +79,6 @@ struct Window
     QString route() const { return view->router()->current(); }
 };
 
-QString codeFromOutbox(const testing::TestService &service, const QString &email)
-{
-    const QJsonObject mail = testing::lastMessage(service, email, QStringLiteral("login-code"));
-    const QString code = mail.value("meta").toObject().value("code").toString();
-    if (!code.isEmpty())
-        return code;
-    return QRegularExpression(QStringLiteral("\\b(\\d{6})\\b")).match(mail.value("body").toString()).captured(1);
-}
-
-QString verifyTokenFromOutbox(const testing::TestService &service, const QString &email)
-{
-    const QJsonObject mail = testing::lastMessage(service, email, QStringLiteral("verify-email"));
-    if (const QString token = mail.value("meta").toObject().value("token").toString(); !token.isEmpty())
-        return token;
-    const QJsonObject meta = mail.value("meta").toObject();
-    QString link = meta.value("link").toString();
-    if (link.isEmpty())
-        link = QRegularExpression(QStringLiteral("\\S*/auth/verify-email\\?token=\\S+")).match(mail.value("body").toString()).captured(0);
-    return QUrlQuery(QUrl(link).query()).queryItemValue("token", QUrl::FullyDecoded);
-}
-
-QString otherCode(const QString &code)
-{
-    QString out = code;
-    out[0] = QChar('0' + (code.at(0).digitValue() + 1) % 10);
-    return out;
-}
 } // namespace
 
 class TestAuthViews : public QObject
@@ -206,12 +179,12 @@ private slots:
         shot(w.root, "auth-code-email");
 
         // Letters are dropped; six digits go at once. A wrong code empties the field.
-        const QString code = codeFromOutbox(m_service, account.email);
+        const QString code = testing::codeFromOutbox(m_service, account.email);
         QCOMPARE(code.size(), 6);
         QTest::keyClicks(page->codeField(), "1a2");
         QCOMPARE(page->codeField()->text(), QStringLiteral("12"));
         page->codeField()->clear();
-        QTest::keyClicks(page->codeField(), otherCode(code));
+        QTest::keyClicks(page->codeField(), testing::otherCode(code));
         QTRY_COMPARE(page->codeMessageText(), QStringLiteral("⚠ Code incorrect ou expiré"));
         QCOMPARE(page->codeField()->text(), QString());
         QCOMPARE(page->codeShaker()->shakeCount(), 1);
@@ -224,7 +197,7 @@ private slots:
         QTRY_COMPARE(page->sentNoticeText(), QStringLiteral("✓ Nouveau code envoyé"));
         QVERIFY(page->tempToken() != firstTemp);
         shot(w.root, "auth-code-resent");
-        const QString second = codeFromOutbox(m_service, account.email);
+        const QString second = testing::codeFromOutbox(m_service, account.email);
         QTest::keyClicks(page->codeField(), "  " + second.left(3) + "-" + second.mid(3) + "99");
         QTRY_COMPARE(w.route(), QStringLiteral("/app"));
         QCOMPARE(w.session->user()->email, account.email);
@@ -380,7 +353,7 @@ private slots:
         shot(w.root, "auth-verify-pending-resent");
 
         // The link of the mail confirms the address; the same link again is refused.
-        const QString token = verifyTokenFromOutbox(m_service, email);
+        const QString token = testing::verifyTokenFromOutbox(m_service, email);
         QVERIFY(!token.isEmpty());
         w.view->router()->push("/auth/verify-email?token=" + QUrl::toPercentEncoding(token));
         verify = qobject_cast<auth::VerifyEmailPage *>(w.view->currentView());
@@ -443,7 +416,7 @@ private slots:
             testing::ClientRun run(m_service.baseUrl(), m_dir.filePath("rebuilt-run"));
             QVERIFY(run.registerAccount({{"email", email}, {"password", kPassword}, {"accountType", "PERSONAL"}, {"country", "SN"}}).ok);
         }
-        const QString token = verifyTokenFromOutbox(m_service, email);
+        const QString token = testing::verifyTokenFromOutbox(m_service, email);
         Window w(m_service.baseUrl(), m_dir.filePath("rebuilt"), "/auth/verify-email?token=" + QUrl::toPercentEncoding(token));
         QTRY_VERIFY(!w.session->isLoading());
         w.view->router()->replace(w.route());   // built again

@@ -24,32 +24,6 @@ using Kind = core::auth::LoginOutcome::Kind;
 namespace {
 constexpr const char *kPassword = "Motdepasse1";
 
-QString codeFromOutbox(const testing::TestService &service, const QString &email)
-{
-    const QJsonObject mail = testing::lastMessage(service, email, QStringLiteral("login-code"));
-    const QString code = mail.value("meta").toObject().value("code").toString();
-    if (!code.isEmpty())
-        return code;
-    return QRegularExpression(QStringLiteral("\\b(\\d{6})\\b")).match(mail.value("body").toString()).captured(1);
-}
-
-QString verifyTokenFromOutbox(const testing::TestService &service, const QString &email)
-{
-    const QJsonObject mail = testing::lastMessage(service, email, QStringLiteral("verify-email"));
-    if (const QString token = mail.value("meta").toObject().value("token").toString(); !token.isEmpty())
-        return token;
-    QString link = mail.value("meta").toObject().value("link").toString();
-    if (link.isEmpty())
-        link = QRegularExpression(QStringLiteral("\\S*/auth/verify-email\\?token=\\S+")).match(mail.value("body").toString()).captured(0);
-    return QUrlQuery(QUrl(link).query()).queryItemValue("token", QUrl::FullyDecoded);
-}
-
-QString otherCode(const QString &code)
-{
-    QString out = code;
-    out[0] = QChar('0' + (code.at(0).digitValue() + 1) % 10);
-    return out;
-}
 } // namespace
 
 class TestSessionProvider : public QObject
@@ -95,7 +69,7 @@ private slots:
         QVERIFY(!run.session->user());   // no token before the second step
 
         const QString right = service::totp::code(secret, QDateTime::currentSecsSinceEpoch());
-        const auto wrong = run.verify("TOTP", first.tempToken, otherCode(right));
+        const auto wrong = run.verify("TOTP", first.tempToken, testing::otherCode(right));
         QVERIFY(!wrong.ok);
         QCOMPARE(wrong.error.code, QStringLiteral("TOTP_INVALID"));
         QCOMPARE(core::auth::codeFailureText(wrong.error), QStringLiteral("Code incorrect ou expiré"));
@@ -120,10 +94,10 @@ private slots:
         QCOMPARE(first.mfaMethod, QStringLiteral("EMAIL"));
         QVERIFY(!first.maskedTarget.isEmpty());
         QVERIFY(!first.maskedTarget.contains(account.email));
-        const QString code = codeFromOutbox(m_service, account.email);
+        const QString code = testing::codeFromOutbox(m_service, account.email);
         QCOMPARE(code.size(), 6);
 
-        const auto wrong = run.verify("EMAIL", first.tempToken, otherCode(code));
+        const auto wrong = run.verify("EMAIL", first.tempToken, testing::otherCode(code));
         QCOMPARE(wrong.error.code, QStringLiteral("MFA_CODE_INVALID"));
         // The TOTP route does not take a code sent by mail.
         QVERIFY(!run.verify("TOTP", first.tempToken, code).ok);
@@ -138,7 +112,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return done; }, 30000));
         QCOMPARE(int(resent.kind), int(Kind::SecondFactor));
         QVERIFY(resent.tempToken != first.tempToken);
-        const QString second = codeFromOutbox(m_service, account.email);
+        const QString second = testing::codeFromOutbox(m_service, account.email);
         const auto ok = run.verify("EMAIL", resent.tempToken, second);
         QVERIFY2(ok.ok, qPrintable(ok.error.error));
         QCOMPARE(run.session->user()->email, account.email);
@@ -151,10 +125,10 @@ private slots:
         QVERIFY(testing::setMfa(m_service, account.email, "email"));
         testing::ClientRun run(m_service.baseUrl(), m_dir.filePath("many"));
         const auto first = run.login(account.email, kPassword);
-        const QString code = codeFromOutbox(m_service, account.email);
+        const QString code = testing::codeFromOutbox(m_service, account.email);
         QString last;
         for (int i = 0; i < 8 && last != QLatin1String("MFA_TOO_MANY_ATTEMPTS"); ++i)
-            last = run.verify("EMAIL", first.tempToken, otherCode(code)).error.code;
+            last = run.verify("EMAIL", first.tempToken, testing::otherCode(code)).error.code;
         QCOMPARE(last, QStringLiteral("MFA_TOO_MANY_ATTEMPTS"));
         core::ApiError e;
         e.code = last;
@@ -171,7 +145,7 @@ private slots:
         QVERIFY(testing::setMfa(m_service, account.email, "email"));
         testing::ClientRun run(m_service.baseUrl(), m_dir.filePath("expired"));
         const auto first = run.login(account.email, kPassword);
-        const QString code = codeFromOutbox(m_service, account.email);
+        const QString code = testing::codeFromOutbox(m_service, account.email);
         QVERIFY(ageLoginCodes(account.email));
         const auto late = run.verify("EMAIL", first.tempToken, code);
         QCOMPARE(late.error.code, QStringLiteral("MFA_CODE_EXPIRED"));
@@ -229,7 +203,7 @@ private slots:
         QVERIFY(!run.session->user());
 
         // The confirmation link comes from the outbox, as the user would click it.
-        const QString token = verifyTokenFromOutbox(m_service, email);
+        const QString token = testing::verifyTokenFromOutbox(m_service, email);
         QVERIFY(!token.isEmpty());
         const core::ApiReply verified = run.verifyEmail(token);
         QVERIFY2(verified.ok, qPrintable(verified.error.error));

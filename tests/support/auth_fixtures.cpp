@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace veltora::testing {
 
@@ -74,6 +76,33 @@ QJsonObject lastMessage(const TestService &service, const QString &to, const QSt
             return *it;
     }
     return {};
+}
+
+QString codeFromOutbox(const TestService &service, const QString &email)
+{
+    const QJsonObject mail = lastMessage(service, email, QStringLiteral("login-code"));
+    const QString code = mail.value("meta").toObject().value("code").toString();
+    if (!code.isEmpty())
+        return code;
+    return QRegularExpression(QStringLiteral("\\b(\\d{6})\\b")).match(mail.value("body").toString()).captured(1);
+}
+
+QString verifyTokenFromOutbox(const TestService &service, const QString &email)
+{
+    const QJsonObject mail = lastMessage(service, email, QStringLiteral("verify-email"));
+    if (const QString token = mail.value("meta").toObject().value("token").toString(); !token.isEmpty())
+        return token;
+    QString link = mail.value("meta").toObject().value("link").toString();
+    if (link.isEmpty())
+        link = QRegularExpression(QStringLiteral("\\S*/auth/verify-email\\?token=\\S+")).match(mail.value("body").toString()).captured(0);
+    return QUrlQuery(QUrl(link).query()).queryItemValue("token", QUrl::FullyDecoded);
+}
+
+QString otherCode(const QString &code)
+{
+    QString out = code;
+    out[0] = QChar('0' + (code.at(0).digitValue() + 1) % 10);
+    return out;
 }
 
 } // namespace veltora::testing

@@ -41,4 +41,10 @@ bool setMfa(const TestService &service, const QString &email, const QString &met
 // "login-code", "account-approved"); empty when none.
 QJsonObject lastMessage(const TestService &service, const QString &to, const QString &purpose);
 
+// The last login code and the last confirmation token mailed to `email`.
+QString codeFromOutbox(const TestService &service, const QString &email);
+QString verifyTokenFromOutbox(const TestService &service, const QString &email);
+// A six-digit code that differs from `code` (a wrong code that is well formed).
+QString otherCode(const QString &code);
+
 } // namespace veltora::testing
