@@ -21,12 +21,6 @@ namespace veltora::service {
 void register_accounting(Registry &registry);
 }
 
-namespace {
-QByteArray json(const QJsonObject &o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-} // namespace
 
 class TestFiscalYearsService : public QObject
 {
@@ -38,13 +32,7 @@ private:
 
     HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
     {
-        QList<QPair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + who.accessToken.toLatin1()}};
-        QByteArray payload;
-        if (method != "GET" && method != "DELETE") {
-            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-            payload = json(body);
-        }
-        return httpCall(m_network, method, m_service.baseUrl() + path, payload, headers);
+        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
     }
     HttpResult create(const TestAccount &who, int year, const QString &start = {}, const QString &end = {})
     {
@@ -180,9 +168,7 @@ private slots:
         });
         QVERIFY(server.start());
         const auto post = [&](const QString &company, const QString &path, const QJsonObject &body = {}) {
-            return httpCall(m_network, "POST", server.baseUrl() + path, json(body),
-                            {{"Authorization", "Bearer " + server.token("u-" + company, company).toLatin1()},
-                             {"Content-Type", "application/json"}});
+            return jsonCall(m_network, "POST", server.baseUrl() + path, server.token("u-" + company, company), body);
         };
         const auto put = [&](const QString &company, const QString &path) {
             return httpCall(m_network, "PUT", server.baseUrl() + path, {},

@@ -41,13 +41,7 @@ private:
 
     HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
     {
-        QList<QPair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + who.accessToken.toLatin1()}};
-        QByteArray payload;
-        if (method == "POST" || method == "PUT") {
-            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-            payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        }
-        return httpCall(m_network, method, m_service.baseUrl() + path, payload, headers);
+        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
     }
 
 private slots:

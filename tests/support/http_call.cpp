@@ -42,4 +42,16 @@ HttpResult httpCall(QNetworkAccessManager &network, const QByteArray &method, co
     return result;
 }
 
+HttpResult jsonCall(QNetworkAccessManager &network, const QByteArray &method, const QString &url, const QString &accessToken,
+                    const QJsonObject &body)
+{
+    QList<QPair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + accessToken.toLatin1()}};
+    QByteArray payload;
+    if (method != "GET" && method != "DELETE") {
+        headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+        payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    }
+    return httpCall(network, method, url, payload, headers);
+}
+
 } // namespace veltora::testing

@@ -24,4 +24,8 @@ struct HttpResult
 HttpResult httpCall(QNetworkAccessManager &network, const QByteArray &method, const QString &url,
                     const QByteArray &body = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
 
+// A call with a bearer token and, except for GET and DELETE, a JSON body.
+HttpResult jsonCall(QNetworkAccessManager &network, const QByteArray &method, const QString &url, const QString &accessToken,
+                    const QJsonObject &body = {});
+
 } // namespace veltora::testing

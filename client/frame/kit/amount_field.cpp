@@ -1,5 +1,7 @@
 #include "client/frame/kit/amount_field.h"
 
+#include "client/frame/rounding.h"
+
 #include "client/frame/kit/rules/decimal_text.h"
 #include "client/frame/kit/theme.h"
 
@@ -180,7 +182,7 @@ void PercentField::setPercent(std::optional<double> percent)
         setValue(std::nullopt);
         return;
     }
-    setValue(qint64(std::llround(*percent * double(decimal::scaleOf(decimals())))));
+    setValue(frame::roundHalfAwayFromZero(*percent * double(decimal::scaleOf(decimals()))));
 }
 
 } // namespace veltora::kit

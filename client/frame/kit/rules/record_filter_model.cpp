@@ -1,5 +1,7 @@
 #include "client/frame/kit/rules/record_filter_model.h"
 
+#include "client/frame/rounding.h"
+
 #include "client/frame/kit/rules/decimal_text.h"
 
 #include <QLocale>
@@ -144,7 +146,7 @@ qint64 RecordFilterModel::total(int column) const
         if (c.kind == ColumnKind::Money)
             sum += v.toLongLong();
         else
-            sum += qint64(std::llround(v.toDouble() * double(decimal::scaleOf(c.decimals))));
+            sum += frame::roundHalfAwayFromZero(v.toDouble() * double(decimal::scaleOf(c.decimals)));
     }
     return sum;
 }
