@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <type_traits>
 
 namespace veltora::service {
 
@@ -43,6 +44,19 @@ CommandLine parseCommandLine(const QStringList &args, const QStringList &env)
         }
         return n;
     };
+    const auto setting = [&](const char *name, auto &field, qint64 min, qint64 max) {
+        const QString key = QLatin1String(name);
+        if (vars.contains(key))
+            field = std::remove_reference_t<decltype(field)>(number(vars.value(key), key, min, max));
+    };
+    setting("VELTORA_HTTP_THREADS", c.threads, 1, 256);
+    setting("VELTORA_HEADER_TIMEOUT_MS", c.headerTimeoutMs, 100, 3'600'000);
+    setting("VELTORA_BODY_GRACE_MS", c.bodyGraceMs, 100, 3'600'000);
+    setting("VELTORA_BODY_MIN_RATE", c.bodyMinBytesPerSec, 1, 1 << 30);
+    setting("VELTORA_MAX_HEADER_BYTES", c.maxHeaderBytes, 4096, 1 << 24);
+    setting("VELTORA_MAX_HEADERS", c.maxHeaderCount, 8, 100'000);
+    setting("VELTORA_MAX_CONNECTIONS", c.maxConnections, 16, 1'000'000);
+    setting("VELTORA_LISTEN_BACKLOG", c.listenBacklog, 16, 65'535);
     if (vars.contains(QStringLiteral("VELTORA_PORT")))
         c.port = int(number(vars.value(QStringLiteral("VELTORA_PORT")), QStringLiteral("VELTORA_PORT"), 0, 65535));
 

@@ -19,7 +19,16 @@ struct ServiceConfig
     std::size_t maxUploadBytes = 25u << 20; // --max-upload-bytes
     qint64 accessTtlSecs = 15 * 60;
     qint64 refreshTtlSecs = 30 * 24 * 3600;
-    int threads = 16;
+    int threads = 16;             // VELTORA_HTTP_THREADS: threads that read requests and run handlers
+
+    // Limits of the HTTP side: a slow or idle client costs a socket, never a thread.
+    int headerTimeoutMs = 10'000;         // VELTORA_HEADER_TIMEOUT_MS: request line and headers, whole
+    int bodyGraceMs = 10'000;             // VELTORA_BODY_GRACE_MS: a body may be slow this long…
+    int bodyMinBytesPerSec = 4096;        // VELTORA_BODY_MIN_RATE: …then must keep this average rate
+    std::size_t maxHeaderBytes = 64u << 10; // VELTORA_MAX_HEADER_BYTES: request line and headers
+    int maxHeaderCount = 100;             // VELTORA_MAX_HEADERS
+    int maxConnections = 4000;            // VELTORA_MAX_CONNECTIONS: open sockets at once
+    int listenBacklog = 4096;             // VELTORA_LISTEN_BACKLOG (capped by the kernel's somaxconn)
 
     QString databasePath() const;
 };

@@ -148,7 +148,7 @@ CREATE INDEX mfa_codes_pending ON mfa_codes(pending_login_id);
 )sql");
 }
 
-QString create(Connection &c, const Registration &r, const AuthSettings &settings)
+QString create(Connection &c, const Registration &r, const QString &passwordHash)
 {
     const QString userId = newId();
     const frame::CountryProfile profile = frame::countryProfile(r.country);
@@ -173,7 +173,7 @@ QString create(Connection &c, const Registration &r, const AuthSettings &setting
     c.execute("INSERT INTO users (id, email, password_hash, first_name, last_name, account_type, role, modules,"
               " company_id, cabinet_id, country, email_verified, status)"
               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)",
-              {userId, r.email, password::hash(r.password, settings.pbkdf2Iterations), r.firstName, r.lastName,
+              {userId, r.email, passwordHash, r.firstName, r.lastName,
                r.accountType, role, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(modules)).toJson(QJsonDocument::Compact)),
                companyId, cabinetId, r.country, QString::fromLatin1(kPendingApproval)});
     return userId;

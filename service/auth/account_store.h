@@ -30,7 +30,8 @@ void addMigrations(Migrations &m);
 
 // Company, firm or personal account with its first user (role ADMIN for a company or firm),
 // waiting for e-mail confirmation. Returns the user id.
-QString create(Connection &c, const Registration &r, const AuthSettings &settings);
+// `passwordHash` is computed beforehand (password::hash), outside the write transaction.
+QString create(Connection &c, const Registration &r, const QString &passwordHash);
 
 // A fresh confirmation link for the user (earlier ones stop working), mailed to the outbox.
 void sendVerification(Connection &c, const QString &userId, qint64 now, const AuthSettings &settings);

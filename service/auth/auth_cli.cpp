@@ -147,13 +147,14 @@ int runAuthCommand(const AuthCommand &command, Connection &c, const QStringList 
         }
         if (const QString why = password::policyError(pass); !why.isEmpty())
             return refuse(QStringLiteral("mot de passe refusé : ") + why);
+        const QString hashed = password::hash(pass, settings.passwordCost);
         Transaction tx(c);
         if (accounts::findByEmail(c, command.email))
             return refuse(QStringLiteral("an account already exists for ") + command.email);
         c.execute("INSERT INTO users (id, email, password_hash, first_name, last_name, account_type, platform_role, modules,"
                   " email_verified, status, approved_at) VALUES (?, ?, ?, '', '', 'COMPANY', 'SUPER_ADMIN', '[]', 1, ?, ?)",
                   {QUuid::createUuid().toString(QUuid::WithoutBraces), command.email,
-                   password::hash(pass, settings.pbkdf2Iterations), QString::fromLatin1(accounts::kActive), now});
+                   hashed, QString::fromLatin1(accounts::kActive), now});
         tx.commit();
         print(out, QStringLiteral("operator account created: %1\n").arg(command.email));
         return 0;

@@ -129,15 +129,24 @@ std::optional<Reply> refusedState(Context &ctx, accounts::User &user)
     return Reply::fail(403, QStringLiteral("Votre compte est désactivé."), QStringLiteral("ACCOUNT_DISABLED"));
 }
 
+// Runs without the request transaction: the password is hashed before the write lock is taken.
 Reply registerAccount(Context &ctx, const AuthState &st)
 {
     const RegistrationCheck check = checkRegistration(ctx.jsonObject());
     if (!check.ok())
         throw HttpError(400, check.error, check.code);
+    const auto taken = [&] {
+        return HttpError(409, QStringLiteral("Un compte existe déjà avec cette adresse e-mail."), QStringLiteral("EMAIL_TAKEN"));
+    };
     if (accounts::findByEmail(ctx.db(), check.value.email))
-        throw HttpError(409, QStringLiteral("Un compte existe déjà avec cette adresse e-mail."), QStringLiteral("EMAIL_TAKEN"));
-    const QString userId = accounts::create(ctx.db(), check.value, st.settings);
+        throw taken();
+    const QString hashed = password::hash(check.value.password, st.settings.passwordCost);
+    Transaction tx(ctx.db());
+    if (accounts::findByEmail(ctx.db(), check.value.email))
+        throw taken();
+    const QString userId = accounts::create(ctx.db(), check.value, hashed);
     accounts::sendVerification(ctx.db(), userId, ctx.nowSecs(), st.settings);
+    tx.commit();
     return Reply::created(QJsonObject{{QStringLiteral("requiresEmailVerification"), true}});
 }
 
@@ -172,6 +181,8 @@ Reply resendVerification(Context &ctx, const AuthState &st)
     return Reply::ok();
 }
 
+// Runs without the request transaction: the throttle and the account are read, the password
+// checked (tens of milliseconds), and only then is the write lock taken for what follows.
 Reply login(Context &ctx, const AuthState &st)
 {
     const QJsonObject body = ctx.jsonObject();
@@ -188,31 +199,42 @@ Reply login(Context &ctx, const AuthState &st)
     if (user && !user->passwordHash.isEmpty())
         ok = password::verify(pass, user->passwordHash);
     else
-        password::burn(pass, st.settings.pbkdf2Iterations);
-    if (!ok) {
-        // Returned, not thrown: the failure must be kept.
-        accounts::recordFailure(ctx.db(), email, now, st.settings);
-        return Reply::fail(401, kInvalidCredentials, QStringLiteral("INVALID_CREDENTIALS"));
-    }
-    if (password::iterationsOf(user->passwordHash) < st.settings.pbkdf2Iterations)
-        ctx.db().execute("UPDATE users SET password_hash = ? WHERE id = ?",
-                         {password::hash(pass, st.settings.pbkdf2Iterations), user->id});
-    if (auto refused = refusedState(ctx, *user))
-        return *refused;
+        password::burn(pass, st.settings.passwordCost);
+    const QString rehashed = ok && password::needsRehash(user->passwordHash, st.settings.passwordCost)
+        ? password::hash(pass, st.settings.passwordCost)
+        : QString();
 
-    if (user->mfaMethod.isEmpty() || user->mfaMethod == QLatin1String("NONE"))
-        return sessionReply(ctx, *user);
+    Transaction tx(ctx.db());
+    Reply reply = [&]() -> Reply {
+        if (!ok) {
+            accounts::recordFailure(ctx.db(), email, now, st.settings);
+            return Reply::fail(401, kInvalidCredentials, QStringLiteral("INVALID_CREDENTIALS"));
+        }
+        // Replaced only if nobody changed the password meanwhile.
+        if (!rehashed.isEmpty())
+            ctx.db().execute("UPDATE users SET password_hash = ? WHERE id = ? AND password_hash = ?",
+                             {rehashed, user->id, user->passwordHash});
+        if (auto refused = refusedState(ctx, *user))
+            return *refused;
 
-    // The password alone is not a success yet: failures stay counted until the second step.
-    const QString tempToken = accounts::startPendingLogin(ctx.db(), user->id, user->mfaMethod, now, st.settings);
-    QJsonObject data{{QStringLiteral("requiresTotp"), true},
-                     {QStringLiteral("tempToken"), tempToken},
-                     {QStringLiteral("mfaMethod"), user->mfaMethod}};
-    if (user->mfaMethod != QLatin1String("TOTP")) {
-        const auto pending = accounts::findPendingLogin(ctx.db(), tempToken);
-        data.insert(QStringLiteral("maskedTarget"), accounts::sendLoginCode(ctx.db(), *pending, st.dataKey, now, st.settings));
-    }
-    return Reply::ok(data);
+        if (user->mfaMethod.isEmpty() || user->mfaMethod == QLatin1String("NONE"))
+            return sessionReply(ctx, *user);
+
+        // The password alone is not a success yet: failures stay counted until the second step.
+        const QString tempToken = accounts::startPendingLogin(ctx.db(), user->id, user->mfaMethod, now, st.settings);
+        QJsonObject data{{QStringLiteral("requiresTotp"), true},
+                         {QStringLiteral("tempToken"), tempToken},
+                         {QStringLiteral("mfaMethod"), user->mfaMethod}};
+        if (user->mfaMethod != QLatin1String("TOTP")) {
+            const auto pending = accounts::findPendingLogin(ctx.db(), tempToken);
+            data.insert(QStringLiteral("maskedTarget"),
+                        accounts::sendLoginCode(ctx.db(), *pending, st.dataKey, now, st.settings));
+        }
+        return Reply::ok(data);
+    }();
+    // Failures returned as replies keep what was written (the counted failure).
+    tx.commit();
+    return reply;
 }
 
 struct SecondStep
@@ -344,10 +366,11 @@ void registerAuthRoutes(Registry &registry)
     Router &r = registry.router;
     r.post(QStringLiteral("/auth/refresh"), renew, Access::Public);
     r.get(QStringLiteral("/auth/session"), currentSession);
-    r.post(QStringLiteral("/auth/register"), [st](Context &c) { return registerAccount(c, *st); }, Access::Public);
+    r.post(QStringLiteral("/auth/register"), [st](Context &c) { return registerAccount(c, *st); }, Access::Public,
+           Transactions::Handler);
     r.get(QStringLiteral("/auth/verify-email"), verifyEmail, Access::Public);
     r.post(QStringLiteral("/auth/resend-verification"), [st](Context &c) { return resendVerification(c, *st); }, Access::Public);
-    r.post(QStringLiteral("/auth/login"), [st](Context &c) { return login(c, *st); }, Access::Public);
+    r.post(QStringLiteral("/auth/login"), [st](Context &c) { return login(c, *st); }, Access::Public, Transactions::Handler);
     r.post(QStringLiteral("/auth/login/2fa"), [st](Context &c) { return verifyTotp(c, *st); }, Access::Public);
     r.post(QStringLiteral("/auth/login/mfa/verify"), [st](Context &c) { return verifyMfaCode(c, *st); }, Access::Public);
     r.post(QStringLiteral("/auth/mfa/send-code-public"), [st](Context &c) { return sendCodeAgain(c, *st); }, Access::Public);

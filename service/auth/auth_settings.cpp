@@ -18,7 +18,8 @@ AuthSettings AuthSettings::fromEnvironment(const QStringList &env)
                 target = value;
         }
     };
-    read("VELTORA_PBKDF2_ITERATIONS", s.pbkdf2Iterations, 1000, 100'000'000);
+    read("VELTORA_ARGON2_MEMORY_KIB", s.passwordCost.memoryKib, 8, 4 * 1024 * 1024);
+    read("VELTORA_ARGON2_ITERATIONS", s.passwordCost.iterations, 1, 100);
     read("VELTORA_LOGIN_SLOWDOWN_AFTER", s.slowdownAfter, 1, 1000);
     read("VELTORA_LOGIN_SLOWDOWN_SECS", s.slowdownSecs, 0, 86400);
     read("VELTORA_LOGIN_MAX_FAILURES", s.maxFailures, 1, 1000);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/auth/password.h"
+
 #include <QStringList>
 
 namespace veltora::service {
@@ -8,7 +10,9 @@ namespace veltora::service {
 // cautious operator) can change it without a rebuild; the defaults are the production values.
 struct AuthSettings
 {
-    int pbkdf2Iterations = 310000;    // VELTORA_PBKDF2_ITERATIONS (at least 1000)
+    // Argon2id: VELTORA_ARGON2_MEMORY_KIB (at least 8), VELTORA_ARGON2_ITERATIONS (at least 1);
+    // lowered only by tests. A stored hash of a lower cost is replaced at the next login.
+    password::Cost passwordCost;
     int slowdownAfter = 5;            // VELTORA_LOGIN_SLOWDOWN_AFTER: failures before attempts are spaced out
     int slowdownSecs = 5;             // VELTORA_LOGIN_SLOWDOWN_SECS: first wait, doubled at each further failure
     int maxFailures = 10;             // VELTORA_LOGIN_MAX_FAILURES: failures that lock the account

@@ -2,7 +2,9 @@
 
 #include "service/auth/secrets.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <argon2.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <optional>
@@ -53,7 +55,7 @@ std::optional<Parsed> parse(const QString &stored)
 
 } // namespace
 
-QString hash(const QString &password, int iterations)
+QString hashPbkdf2(const QString &password, int iterations)
 {
     const QByteArray salt = secrets::randomBytes(kSaltBytes);
     const QByteArray derived = derive(password, salt, iterations);
@@ -61,8 +63,53 @@ QString hash(const QString &password, int iterations)
         + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(derived.toBase64());
 }
 
+namespace {
+
+QString argon2(const QString &password, const QByteArray &salt, const Cost &cost)
+{
+    const QByteArray utf8 = password.toUtf8();
+    const std::size_t length = argon2_encodedlen(uint32_t(cost.iterations), uint32_t(cost.memoryKib),
+                                                 uint32_t(cost.parallelism), uint32_t(salt.size()), kHashBytes,
+                                                 Argon2_id);
+    QByteArray encoded(qsizetype(length), '\0');
+    const int rc = argon2id_hash_encoded(uint32_t(cost.iterations), uint32_t(cost.memoryKib), uint32_t(cost.parallelism),
+                                         utf8.constData(), std::size_t(utf8.size()), salt.constData(),
+                                         std::size_t(salt.size()), kHashBytes, encoded.data(), length);
+    if (rc != ARGON2_OK)
+        throw std::runtime_error(std::string("Argon2id failed: ") + argon2_error_message(rc));
+    return QString::fromLatin1(encoded.constData());
+}
+
+} // namespace
+
+QString hash(const QString &password, const Cost &cost)
+{
+    return argon2(password, secrets::randomBytes(kSaltBytes), cost);
+}
+
+bool needsRehash(const QString &stored, const Cost &cost)
+{
+    static const QRegularExpression re(QStringLiteral("^\\$argon2id\\$v=19\\$m=(\\d+),t=(\\d+),p=(\\d+)\\$"));
+    const QRegularExpressionMatch m = re.match(stored);
+    if (!m.hasMatch())
+        return true;
+    return m.captured(1).toLongLong() < cost.memoryKib || m.captured(2).toLongLong() < cost.iterations
+        || m.captured(3).toLongLong() < cost.parallelism;
+}
+
+void burn(const QString &password, const Cost &cost)
+{
+    (void)argon2(password, QByteArray(kSaltBytes, '\x5a'), cost);
+}
+
 bool verify(const QString &password, const QString &stored)
 {
+    if (stored.startsWith(QLatin1String("$argon2id$"))) {
+        const QByteArray encoded = stored.toLatin1();
+        const QByteArray utf8 = password.toUtf8();
+        // argon2id_verify compares in constant time.
+        return argon2id_verify(encoded.constData(), utf8.constData(), std::size_t(utf8.size())) == ARGON2_OK;
+    }
     const auto p = parse(stored);
     if (!p)
         return false;
@@ -76,10 +123,6 @@ int iterationsOf(const QString &stored)
     return p ? p->iterations : 0;
 }
 
-void burn(const QString &password, int iterations)
-{
-    (void)derive(password, QByteArray(kSaltBytes, '\x5a'), iterations);
-}
 
 QString policyError(const QString &password)
 {

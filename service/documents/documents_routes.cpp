@@ -12,7 +12,6 @@
 #include <QSaveFile>
 #include <QUrl>
 #include <QUuid>
-#include <httplib.h>
 
 namespace veltora::service {
 
@@ -192,7 +191,7 @@ void register_documents(Registry &registry)
             QString name;
         };
         QList<Accepted> accepted;
-        for (const httplib::MultipartFormData *f : files) {
+        for (const MultipartFormData *f : files) {
             const QByteArray bytes(f->content.data(), qsizetype(f->content.size()));
             const QString name = AttachmentStore::cleanFileName(QString::fromStdString(f->filename));
             if (bytes.size() > AttachmentStore::kMaxFileBytes)

@@ -8,13 +8,40 @@
 #include <QString>
 #include <map>
 #include <optional>
-
-namespace httplib {
-struct Request;
-struct MultipartFormData;
-}
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace veltora::service {
+
+// One part of a multipart/form-data body; `filename` is empty for plain fields.
+struct MultipartFormData
+{
+    std::string name;
+    std::string content;
+    std::string filename;
+    std::string content_type;
+};
+
+// A request as the server received it, once its headers and body are complete.
+struct HttpRequest
+{
+    std::string method;
+    std::string path;   // as sent (percent-encoded), without the query
+    std::string query;  // as sent, without '?'
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::multimap<std::string, std::string> params;   // the query, decoded
+    std::string body;
+    std::multimap<std::string, MultipartFormData> files;
+
+    // Case-insensitive; the first value, empty when absent.
+    std::string header(const char *name) const;
+    bool hasHeader(const char *name) const;
+    bool isMultipart() const;
+    // Fills `params` from `query` and, for a multipart body, `files`; false when the body's
+    // multipart form is broken.
+    bool parse();
+};
 
 class Connection;
 class Database;
@@ -25,10 +52,10 @@ struct ServiceConfig;
 class Context
 {
 public:
-    Context(const httplib::Request &request, std::map<QString, QString> pathParams, const ServiceConfig &config,
+    Context(const HttpRequest &request, std::map<QString, QString> pathParams, const ServiceConfig &config,
             Database &database, Connection &db, std::optional<Session> session, const QByteArray &signingKey);
 
-    const httplib::Request &request() const { return m_request; }
+    const HttpRequest &request() const { return m_request; }
     const ServiceConfig &config() const { return m_config; }
     Connection &db() const { return m_db; }
     Database &database() const { return m_database; }
@@ -48,7 +75,7 @@ public:
     QJsonObject jsonObject() const;   // 400 unless the body is an object (an empty body gives {})
 
     bool isMultipart() const;
-    QList<const httplib::MultipartFormData *> files(const QString &name) const;
+    QList<const MultipartFormData *> files(const QString &name) const;
     QString formField(const QString &name) const;
 
     bool hasSession() const { return m_session.has_value(); }
@@ -57,7 +84,7 @@ public:
     QString companyId() const;
 
 private:
-    const httplib::Request &m_request;
+    const HttpRequest &m_request;
     std::map<QString, QString> m_params;
     const ServiceConfig &m_config;
     Database &m_database;

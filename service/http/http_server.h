@@ -5,17 +5,19 @@
 #include <QByteArray>
 #include <memory>
 
-namespace httplib {
-class Server;
-}
-
 namespace veltora::service {
 
 class Database;
 struct ServiceConfig;
 
 // The HTTP side: every request under /api goes through the router, inside one transaction,
-// and every reply (also the server's own 400/404/413/500) carries the envelope.
+// and every reply the service writes carries the envelope.
+//
+// Sockets are watched by a few event loops, so a slow or idle client costs a socket, not a
+// thread: a request reaches its handler only once its headers and body are complete. The route,
+// the size and the token are checked from the headers, before any body is read. A watchdog
+// closes connections whose headers take longer than config.headerTimeoutMs or whose body falls
+// under config.bodyMinBytesPerSec.
 class HttpServer
 {
 public:
@@ -29,14 +31,10 @@ public:
     void stop();
     bool isRunning() const;
 
-private:
-    void handle(const QString &method, const void *request, void *response);
+    struct Impl;
 
-    const Router &m_router;
-    const ServiceConfig &m_config;
-    Database &m_database;
-    QByteArray m_signingKey;
-    std::unique_ptr<httplib::Server> m_server;
+private:
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace veltora::service

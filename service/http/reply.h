@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
-namespace httplib {
-class DataSink;
-}
-
 namespace veltora::service {
+
+// Where a chunked reply's producer writes: `write` appends a piece, `done` ends the reply.
+struct DataSink
+{
+    std::function<bool(const char *data, std::size_t size)> write;
+    std::function<void()> done;
+};
 
 // What a handler answers. Unless `raw` or `stream` is set, the body is the envelope:
 // {"success":true,"data":…} or {"success":false,"error":…,"message":…,"code":…}.
@@ -33,7 +36,7 @@ struct Reply
     std::string contentType;
     // A chunked reply, produced after the handler's transaction has ended: a producer must take
     // its own connection from the database if it needs one. Return false to end the reply.
-    std::function<bool(std::size_t offset, httplib::DataSink &sink)> stream;
+    std::function<bool(std::size_t offset, DataSink &sink)> stream;
 
     static Reply ok(const QJsonValue &data = QJsonValue::Undefined, int status = 200);
     static Reply created(const QJsonValue &data) { return ok(data, 201); }

@@ -19,7 +19,8 @@ bool isParam(const QString &segment)
 
 } // namespace
 
-void Router::add(const QString &method, const QString &pattern, Handler handler, Access access)
+void Router::add(const QString &method, const QString &pattern, Handler handler, Access access,
+                 Transactions transactions)
 {
     if (!pattern.startsWith(QLatin1Char('/')))
         throw std::logic_error("route patterns begin with '/': " + pattern.toStdString());
@@ -27,7 +28,7 @@ void Router::add(const QString &method, const QString &pattern, Handler handler,
         if (r.method == method && r.pattern == pattern)
             throw std::logic_error("route registered twice: " + pattern.toStdString());
     }
-    m_routes.push_back({method, pattern, split(pattern), std::move(handler), access});
+    m_routes.push_back({method, pattern, split(pattern), std::move(handler), access, transactions});
 }
 
 Router::Match Router::match(const QString &method, const QString &path) const

@@ -16,6 +16,14 @@ enum class Access {
     Session,  // a valid access token
 };
 
+// Who opens the request's transaction. `Handler`: the handler gets a connection outside any
+// transaction and opens its own (Transaction on ctx.db()), e.g. to hash a password before
+// taking the write lock.
+enum class Transactions {
+    PerRequest,
+    Handler,
+};
+
 using Handler = std::function<Reply(Context &)>;
 
 // The routes of the API, relative to /api. `{name}` matches one path segment; a literal
@@ -23,12 +31,28 @@ using Handler = std::function<Reply(Context &)>;
 class Router
 {
 public:
-    void add(const QString &method, const QString &pattern, Handler handler, Access access = Access::Session);
-    void get(const QString &p, Handler h, Access a = Access::Session) { add(QStringLiteral("GET"), p, std::move(h), a); }
-    void post(const QString &p, Handler h, Access a = Access::Session) { add(QStringLiteral("POST"), p, std::move(h), a); }
-    void put(const QString &p, Handler h, Access a = Access::Session) { add(QStringLiteral("PUT"), p, std::move(h), a); }
-    void patch(const QString &p, Handler h, Access a = Access::Session) { add(QStringLiteral("PATCH"), p, std::move(h), a); }
-    void del(const QString &p, Handler h, Access a = Access::Session) { add(QStringLiteral("DELETE"), p, std::move(h), a); }
+    void add(const QString &method, const QString &pattern, Handler handler, Access access = Access::Session,
+             Transactions transactions = Transactions::PerRequest);
+    void get(const QString &p, Handler h, Access a = Access::Session, Transactions t = Transactions::PerRequest)
+    {
+        add(QStringLiteral("GET"), p, std::move(h), a, t);
+    }
+    void post(const QString &p, Handler h, Access a = Access::Session, Transactions t = Transactions::PerRequest)
+    {
+        add(QStringLiteral("POST"), p, std::move(h), a, t);
+    }
+    void put(const QString &p, Handler h, Access a = Access::Session, Transactions t = Transactions::PerRequest)
+    {
+        add(QStringLiteral("PUT"), p, std::move(h), a, t);
+    }
+    void patch(const QString &p, Handler h, Access a = Access::Session, Transactions t = Transactions::PerRequest)
+    {
+        add(QStringLiteral("PATCH"), p, std::move(h), a, t);
+    }
+    void del(const QString &p, Handler h, Access a = Access::Session, Transactions t = Transactions::PerRequest)
+    {
+        add(QStringLiteral("DELETE"), p, std::move(h), a, t);
+    }
 
     struct Route
     {
@@ -37,6 +61,7 @@ public:
         QStringList segments;
         Handler handler;
         Access access;
+        Transactions transactions = Transactions::PerRequest;
     };
 
     struct Match

@@ -9,21 +9,65 @@ namespace {
 
 [[noreturn]] void fail(sqlite3 *db, const char *what)
 {
-    throw DatabaseError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
+    const std::string message = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection");
+    const int code = db ? (sqlite3_errcode(db) & 0xff) : SQLITE_ERROR;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw DatabaseBusy(message);
+    throw DatabaseError(message);
 }
 
+// SQLite's memory statistics take a global mutex on every allocation; nothing here reads them.
+// This must run before SQLite initializes, hence at load time.
+const bool kMemoryStatisticsOff = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
+
+constexpr std::size_t kMaxKeptStatements = 256;
+
 } // namespace
+
+void WriteGate::lock()
+{
+    std::unique_lock lock(m_mutex);
+    const quint64 ticket = m_next++;
+    m_turn.wait(lock, [&] { return m_serving == ticket; });
+}
+
+void WriteGate::unlock()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_serving;
+    m_turn.notify_all();
+}
 
 Statement::Statement(sqlite3 *db, const char *sql)
     : m_db(db)
 {
-    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
         fail(db, "prepare");
+    }
+}
+
+Statement::Statement(sqlite3 *db, sqlite3_stmt *kept, bool *inUse)
+    : m_db(db)
+    , m_stmt(kept)
+    , m_inUse(inUse)
+{
+    *m_inUse = true;
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    if (m_inUse) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        *m_inUse = false;
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
 }
 
 Statement &Statement::bind(int index, const QVariant &value)
@@ -154,7 +198,9 @@ Connection::Connection(const QString &path, bool readOnly)
         m_db = nullptr;
         throw DatabaseError("open " + path.toStdString() + ": " + message);
     }
-    sqlite3_busy_timeout(m_db, 10'000);
+    // Writers of this process queue at the WriteGate; the busy wait is for other processes
+    // (operator commands) only.
+    sqlite3_busy_timeout(m_db, 30'000);
     if (!readOnly)
         exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA foreign_keys=ON");
@@ -163,7 +209,40 @@ Connection::Connection(const QString &path, bool readOnly)
 
 Connection::~Connection()
 {
+    for (auto &[sql, kept] : m_kept)
+        sqlite3_finalize(kept->stmt);
     sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<Statement> Connection::statement(const char *sql)
+{
+    const std::string key(sql);
+    const auto it = m_kept.find(key);
+    if (it != m_kept.end()) {
+        if (it->second->inUse)
+            return std::make_unique<Statement>(m_db, sql);
+        return std::make_unique<Statement>(m_db, it->second->stmt, &it->second->inUse);
+    }
+    if (m_kept.size() >= kMaxKeptStatements)
+        return std::make_unique<Statement>(m_db, sql);
+    auto kept = std::make_unique<Kept>();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept->stmt, &tail) != SQLITE_OK) {
+        sqlite3_finalize(kept->stmt);
+        fail(m_db, "prepare");
+    }
+    // Several statements in one text (migrations) are run by exec, not kept.
+    if (tail && *tail) {
+        while (*tail == ' ' || *tail == '\n' || *tail == '\t' || *tail == '\r' || *tail == ';')
+            ++tail;
+        if (*tail) {
+            sqlite3_finalize(kept->stmt);
+            return std::make_unique<Statement>(m_db, sql);
+        }
+    }
+    Kept &k = *kept;
+    m_kept.emplace(key, std::move(kept));
+    return std::make_unique<Statement>(m_db, k.stmt, &k.inUse);
 }
 
 void Connection::exec(const char *sql)
@@ -172,25 +251,28 @@ void Connection::exec(const char *sql)
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown";
         sqlite3_free(error);
+        const int code = sqlite3_errcode(m_db) & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw DatabaseBusy("exec: " + message);
         throw DatabaseError("exec: " + message);
     }
 }
 
 std::unique_ptr<Statement> Connection::prepare(const char *sql)
 {
-    return std::make_unique<Statement>(m_db, sql);
+    return statement(sql);
 }
 
 int Connection::execute(const char *sql, const QVariantList &params)
 {
-    Statement st(m_db, sql);
-    st.bindAll(params).run();
+    statement(sql)->bindAll(params).run();
     return sqlite3_changes(m_db);
 }
 
 QList<QVariantMap> Connection::select(const char *sql, const QVariantList &params)
 {
-    Statement st(m_db, sql);
+    const auto kept = statement(sql);
+    Statement &st = *kept;
     st.bindAll(params);
     QList<QVariantMap> rows;
     while (st.step())
@@ -200,7 +282,8 @@ QList<QVariantMap> Connection::select(const char *sql, const QVariantList &param
 
 QList<QJsonObject> Connection::selectJson(const char *sql, const QVariantList &params)
 {
-    Statement st(m_db, sql);
+    const auto kept = statement(sql);
+    Statement &st = *kept;
     st.bindAll(params);
     QList<QJsonObject> rows;
     while (st.step())
@@ -210,7 +293,8 @@ QList<QJsonObject> Connection::selectJson(const char *sql, const QVariantList &p
 
 std::optional<QVariantMap> Connection::selectOne(const char *sql, const QVariantList &params)
 {
-    Statement st(m_db, sql);
+    const auto kept = statement(sql);
+    Statement &st = *kept;
     st.bindAll(params);
     if (!st.step())
         return std::nullopt;
@@ -230,23 +314,42 @@ bool Connection::inTransaction() const
 Transaction::Transaction(Connection &c, Mode mode)
     : m_conn(c)
 {
-    m_conn.exec(mode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (mode == Mode::Immediate && c.writeGate()) {
+        m_gate = c.writeGate();
+        m_gate->lock();
+    }
+    try {
+        m_conn.execute(mode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (...) {
+        release();
+        throw;
+    }
 }
 
 Transaction::~Transaction()
 {
     if (m_open && m_conn.inTransaction()) {
         try {
-            m_conn.exec("ROLLBACK");
+            m_conn.execute("ROLLBACK");
         } catch (...) {
         }
     }
+    release();
 }
 
 void Transaction::commit()
 {
-    m_conn.exec("COMMIT");
+    m_conn.execute("COMMIT");
     m_open = false;
+    release();
+}
+
+void Transaction::release()
+{
+    if (m_gate) {
+        m_gate->unlock();
+        m_gate = nullptr;
+    }
 }
 
 Database::Database(QString path)
@@ -272,7 +375,9 @@ Database::Lease Database::acquire()
             return Lease(this, std::move(c));
         }
     }
-    return Lease(this, std::make_unique<Connection>(m_path));
+    auto c = std::make_unique<Connection>(m_path);
+    c->setWriteGate(m_gate);
+    return Lease(this, std::move(c));
 }
 
 void Database::release(std::unique_ptr<Connection> c)

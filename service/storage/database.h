@@ -5,7 +5,11 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <stdexcept>
 #include <vector>
 
@@ -20,11 +24,35 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The database stayed locked by another process past the busy wait: the request may be retried.
+class DatabaseBusy : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// One writer at a time, served in arrival order: a write waits here for its turn instead of
+// racing for SQLite's lock (which answers "database is locked" after the busy wait).
+class WriteGate
+{
+public:
+    void lock();
+    void unlock();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_turn;
+    quint64 m_next = 0;
+    quint64 m_serving = 0;
+};
+
 // A prepared statement; values are always bound, never pasted into the SQL.
 class Statement
 {
 public:
     Statement(sqlite3 *db, const char *sql);
+    // A statement kept by its connection: reset and handed back instead of finalized.
+    Statement(sqlite3 *db, sqlite3_stmt *kept, bool *inUse);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -45,9 +73,11 @@ public:
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    bool *m_inUse = nullptr;
 };
 
-// One SQLite connection (WAL, foreign keys on, busy wait).
+// One SQLite connection (WAL, foreign keys on, busy wait). Statements are compiled once per
+// connection and kept (by their SQL text).
 class Connection
 {
 public:
@@ -67,8 +97,22 @@ public:
     bool inTransaction() const;
     sqlite3 *handle() const { return m_db; }
 
+    // Writes of this connection wait their turn at `gate` (shared by a Database's connections).
+    void setWriteGate(std::shared_ptr<WriteGate> gate) { m_gate = std::move(gate); }
+    WriteGate *writeGate() const { return m_gate.get(); }
+
 private:
+    // A kept statement for `sql`, or a new one when it is already in use (nested loops).
+    std::unique_ptr<Statement> statement(const char *sql);
+
+    struct Kept
+    {
+        sqlite3_stmt *stmt = nullptr;
+        bool inUse = false;
+    };
     sqlite3 *m_db = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<Kept>> m_kept;
+    std::shared_ptr<WriteGate> m_gate;
 };
 
 // BEGIN on construction, ROLLBACK unless commit() was called.
@@ -81,8 +125,11 @@ public:
     void commit();
 
 private:
+    void release();
+
     Connection &m_conn;
     bool m_open = true;
+    WriteGate *m_gate = nullptr;   // held until commit or rollback
 };
 
 // Connections handed to request threads, returned after use.
@@ -117,6 +164,7 @@ private:
     QString m_path;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
+    std::shared_ptr<WriteGate> m_gate = std::make_shared<WriteGate>();
 };
 
 } // namespace veltora::service

@@ -12,7 +12,6 @@
 #include <QTcpServer>
 #include <QtTest>
 #include <condition_variable>
-#include <httplib.h>
 #include <mutex>
 
 using namespace veltora;

@@ -126,19 +126,32 @@ private slots:
 
     void passwordHashes()
     {
-        const QString stored = password::hash("Motdepasse1", 1000);
+        const QString stored = password::hashPbkdf2("Motdepasse1", 1000);
         QVERIFY(stored.startsWith("pbkdf2-sha256$1000$"));
         QCOMPARE(password::iterationsOf(stored), 1000);
         QVERIFY(password::verify("Motdepasse1", stored));
         QVERIFY(!password::verify("motdepasse1", stored));
         QVERIFY(!password::verify("", stored));
         // A fresh salt each time.
-        QVERIFY(password::hash("Motdepasse1", 1000) != stored);
+        QVERIFY(password::hashPbkdf2("Motdepasse1", 1000) != stored);
         for (const char *broken : {"", "Motdepasse1", "pbkdf2-sha256$x$AAAA$AAAA", "pbkdf2-sha256$1000$$",
                                    "sha1$1000$AAAA$AAAA"}) {
             QVERIFY(!password::verify("Motdepasse1", broken));
             QCOMPARE(password::iterationsOf(broken), 0);
         }
+
+        // Argon2id, and when a stored hash is to be replaced at the next login.
+        const password::Cost low{64, 1, 1};
+        const QString argon = password::hash("Motdepasse1", low);
+        QVERIFY(argon.startsWith("$argon2id$v=19$m=64,t=1,p=1$"));
+        QVERIFY(password::verify("Motdepasse1", argon));
+        QVERIFY(!password::verify("Motdepasse2", argon));
+        QVERIFY(!password::verify("Motdepasse1", argon.chopped(2) + "AA"));
+        QVERIFY(!password::needsRehash(argon, low));
+        QVERIFY(password::needsRehash(argon, {128, 1, 1}));
+        QVERIFY(password::needsRehash(argon, {64, 2, 1}));
+        QVERIFY(password::needsRehash(stored, low));
+        QVERIFY(password::needsRehash(QString(), low));
     }
 
     void passwordPolicy_data()

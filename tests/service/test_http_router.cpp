@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
-#include <httplib.h>
 
 using namespace veltora;
 using namespace veltora::service;
@@ -54,7 +53,7 @@ private:
         });
         r.post("/upload", [](Context &c) {
             QJsonArray files;
-            for (const httplib::MultipartFormData *f : c.files("files"))
+            for (const MultipartFormData *f : c.files("files"))
                 files.append(QJsonObject{{"filename", QString::fromStdString(f->filename)},
                                          {"size", qint64(f->content.size())},
                                          {"type", QString::fromStdString(f->content_type)}});
@@ -63,7 +62,7 @@ private:
         r.get("/stream", [](Context &) {
             Reply reply;
             reply.contentType = "text/plain; charset=utf-8";
-            reply.stream = [](std::size_t offset, httplib::DataSink &sink) {
+            reply.stream = [](std::size_t offset, DataSink &sink) {
                 static const std::string parts[] = {"Bonjour ", "le ", "monde"};
                 const std::size_t index = offset == 0 ? 0 : offset == 8 ? 1 : 2;
                 sink.write(parts[index].data(), parts[index].size());

@@ -42,13 +42,14 @@ CommandResult runServiceCommand(const TestService &service, const QStringList &a
 
 void useFastPasswordHashing()
 {
-    qputenv("VELTORA_PBKDF2_ITERATIONS", "1000");
+    qputenv("VELTORA_ARGON2_MEMORY_KIB", "64");
+    qputenv("VELTORA_ARGON2_ITERATIONS", "1");
 }
 
 void setPassword(const TestService &service, const QString &email, const QString &password)
 {
     service::Connection c(service.databasePath());
-    c.execute("UPDATE users SET password_hash = ? WHERE email = ?", {service::password::hash(password, 1000), email});
+    c.execute("UPDATE users SET password_hash = ? WHERE email = ?", {service::password::hash(password, {64, 1, 1}), email});
 }
 
 bool setMfa(const TestService &service, const QString &email, const QString &method, const QString &phone,

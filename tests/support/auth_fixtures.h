@@ -24,8 +24,8 @@ struct CommandResult
 CommandResult runServiceCommand(const TestService &service, const QStringList &args, const QByteArray &input = {},
                                 const QStringList &env = {});
 
-// Makes the services a test starts afterwards hash passwords quickly (the count stays a
-// PBKDF2 count, only lower). Call before TestService::start().
+// Makes the services a test starts afterwards hash passwords quickly (Argon2id with 64 KiB
+// and one pass). Call before TestService::start().
 void useFastPasswordHashing();
 
 // Gives an account (e.g. from createAccount()) a password it can log in with.
