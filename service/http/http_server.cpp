@@ -58,6 +58,7 @@ struct Request
     std::optional<Session> session;
     std::optional<Reply> early;   // a refusal decided before the body was read
     bool expectsBody = false;
+    bool drain = false;           // refused, but its body is read and dropped before the reply
 };
 
 std::optional<Session> bearerSession(const HttpRequest &req, const QByteArray &key)
@@ -265,15 +266,22 @@ struct HttpServer::Impl
                 socket->phase = Socket::Body;
             }
             self->admit(*request);
-            // A refusal is sent before any body is read; a request without a body gets it at the
-            // end instead, so that its connection can stay open.
-            if (request->early && request->expectsBody)
+            self->decideDrain(*request);
+            // A refusal is sent before any body is read when the client waits for it (Expect:
+            // 100-continue) or announces too much to drain. Otherwise the body is drained without
+            // being kept and the refusal sent at its end: a client still sending when the socket
+            // closes would lose the reply.
+            if (request->early && request->expectsBody && !request->drain)
                 return self->send(connection, *request->early);
             return MHD_YES;
         }
         if (*uploadSize > 0) {
             if (socket)
                 socket->bodyBytes += qint64(*uploadSize);
+            if (request->early) {
+                *uploadSize = 0;
+                return MHD_YES;
+            }
             // Past the limit without a Content-Length (a chunked body): the connection is cut,
             // as a reply cannot be given before the body ends.
             if (request->http.body.size() + *uploadSize > request->limit)
@@ -333,6 +341,17 @@ struct HttpServer::Impl
         if (request.route->access == Access::Session && !request.session)
             request.early = failure(401, QStringLiteral("Session expirée ou invalide. Veuillez vous reconnecter."),
                                     QStringLiteral("UNAUTHORIZED"));
+    }
+
+    void decideDrain(Request &request) const
+    {
+        const HttpRequest &http = request.http;
+        const std::string length = http.header("Content-Length");
+        const std::size_t drainLimit = std::max<std::size_t>(64u << 20, 2 * std::max(config.maxUploadBytes, config.maxJsonBytes));
+        char *end = nullptr;
+        const unsigned long long announced = length.empty() ? 0 : std::strtoull(length.c_str(), &end, 10);
+        request.drain = !length.empty() && end && *end == '\0' && announced <= drainLimit
+            && strcasecmp(http.header("Expect").c_str(), "100-continue") != 0;
     }
 
     Reply handle(Request &request)
