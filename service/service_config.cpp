@@ -57,6 +57,7 @@ CommandLine parseCommandLine(const QStringList &args, const QStringList &env)
     setting("VELTORA_MAX_HEADERS", c.maxHeaderCount, 8, 100'000);
     setting("VELTORA_MAX_CONNECTIONS", c.maxConnections, 16, 1'000'000);
     setting("VELTORA_LISTEN_BACKLOG", c.listenBacklog, 16, 65'535);
+    setting("VELTORA_MAIL_PER_HOUR", c.mailsPerHour, 1, 1'000'000);
     if (vars.contains(QStringLiteral("VELTORA_PORT")))
         c.port = int(number(vars.value(QStringLiteral("VELTORA_PORT")), QStringLiteral("VELTORA_PORT"), 0, 65535));
 

@@ -28,7 +28,8 @@ struct ServiceConfig
     std::size_t maxHeaderBytes = 64u << 10; // VELTORA_MAX_HEADER_BYTES: request line and headers
     int maxHeaderCount = 100;             // VELTORA_MAX_HEADERS
     int maxConnections = 4000;            // VELTORA_MAX_CONNECTIONS: open sockets at once
-    int listenBacklog = 4096;             // VELTORA_LISTEN_BACKLOG (capped by the kernel's somaxconn)
+    int listenBacklog = 4096;
+    int mailsPerHour = 200;               // VELTORA_MAIL_PER_HOUR: documents a company may mail out in an hour             // VELTORA_LISTEN_BACKLOG (capped by the kernel's somaxconn)
 
     QString databasePath() const;
 };

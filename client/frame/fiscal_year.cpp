@@ -231,6 +231,12 @@ Refusal checkNewYear(const FiscalYearList &list, int year, QDate start, QDate en
         return {QStringLiteral("INVALID_DATES"), QStringLiteral("Les dates de l'exercice sont invalides (format AAAA-MM-JJ).")};
     if (end < start)
         return {QStringLiteral("INVALID_DATES"), QStringLiteral("La date de fin de l'exercice précède sa date de début.")};
+    // The number names the year: its dates hold at least one day of it.
+    if (start > QDate(year, 12, 31) || end < QDate(year, 1, 1))
+        return {QStringLiteral("INVALID_DATES"),
+                QStringLiteral("Les dates de l'exercice %1 doivent comprendre au moins un jour de l'année %1.").arg(year)};
+    if (end >= start.addMonths(kMaxMonths))
+        return {QStringLiteral("INVALID_DATES"), QStringLiteral("Un exercice ne peut pas dépasser %1 mois.").arg(kMaxMonths)};
     if (find(list, year))
         return {QStringLiteral("FISCAL_YEAR_EXISTS"), QStringLiteral("L'exercice %1 existe déjà.").arg(year)};
     const CreationRule rule = creationRule(list);
@@ -255,8 +261,15 @@ Transition transition(const FiscalYear &year, Action action, const FiscalYearLis
     case Action::ToggleLock:
         if (year.status == FiscalYearStatus::Open)
             return {FiscalYearStatus::Locked, {}};
-        if (year.status == FiscalYearStatus::Locked)
+        if (year.status == FiscalYearStatus::Locked) {
+            // Unlocking opens the year again: the two-open rule holds here too.
+            const CreationRule rule = creationRule(all);
+            if (!rule.canCreate)
+                return refuse(QStringLiteral("MAX_OPEN_FISCAL_YEARS"),
+                              QStringLiteral("Maximum 2 exercices ouverts simultanément. Clôturez l’exercice %1 avant d’en déverrouiller un autre.")
+                                  .arg(rule.oldestOpenYear));
             return {FiscalYearStatus::Open, {}};
+        }
         if (year.status == FiscalYearStatus::Closed)
             return refuse(QStringLiteral("FISCAL_YEAR_CLOSED"), QStringLiteral("Un exercice clôturé ne peut être ni verrouillé ni déverrouillé."));
         return refuse(QStringLiteral("INVALID_TRANSITION"), QStringLiteral("Seul un exercice en cours peut être verrouillé."));

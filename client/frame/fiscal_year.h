@@ -69,6 +69,8 @@ std::optional<int> switchTarget(const FiscalYearList &list, int selectedYear, QD
 
 // At most two open years at a time.
 inline constexpr int kMaxOpenYears = 2;
+// A year's dates span at most this many months.
+inline constexpr int kMaxMonths = 24;
 struct CreationRule
 {
     bool canCreate = true;
@@ -82,8 +84,9 @@ QString maxOpenMessage(int oldestOpenYear);
 // The first year of `list` whose dates share a day with [start, end], if any.
 const FiscalYear *overlapping(const FiscalYearList &list, QDate start, QDate end, const QString &exceptId = {});
 
-// Why a new year cannot be created in `list` (empty when it can): bad dates, a year already
-// there, a third open year, or dates overlapping another year.
+// Why a new year cannot be created in `list` (empty when it can): bad dates (also dates that
+// hold no day of `year` or span more than 24 months), a year already there, a third open year,
+// or dates overlapping another year.
 struct Refusal
 {
     QString code;
@@ -93,7 +96,7 @@ struct Refusal
 Refusal checkNewYear(const FiscalYearList &list, int year, QDate start, QDate end);
 
 // The status machine: lock toggles OPEN ↔ LOCKED; close takes OPEN or LOCKED to CLOSED; reopen
-// takes CLOSED back to OPEN while fewer than two years are open.
+// takes CLOSED back to OPEN. Whatever opens a year (unlock, reopen) needs fewer than two open.
 enum class Action { ToggleLock, Close, Reopen };
 struct Transition
 {

@@ -45,6 +45,12 @@ Reply createYear(Context &c)
     const QJsonObject body = c.jsonObject();
     const QJsonValue yearValue = body.value(QStringLiteral("year"));
     const int year = yearValue.isString() ? yearValue.toString().trimmed().toInt() : yearValue.toInt();
+    for (const char *key : {"startDate", "endDate"}) {
+        const QJsonValue v = body.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull() && !v.isString())
+            throw HttpError(400, QStringLiteral("Valeur invalide pour « %1 » : date attendue (AAAA-MM-JJ).").arg(QLatin1String(key)),
+                            QStringLiteral("INVALID_DATES"));
+    }
     // Without dates the year is the calendar year that names it.
     const QString startText = body.value(QStringLiteral("startDate")).toString();
     const QString endText = body.value(QStringLiteral("endDate")).toString();

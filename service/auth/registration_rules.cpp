@@ -1,5 +1,7 @@
 #include "service/auth/registration_rules.h"
 
+#include "client/frame/typed_text.h"
+
 #include "client/frame/country_profile.h"
 #include "service/auth/password.h"
 
@@ -92,7 +94,17 @@ RegistrationCheck checkRegistration(const QJsonObject &body)
         if (!it.value().isString() && !it.value().isNull())
             return fail("VALIDATION_ERROR", QStringLiteral("Requête invalide : le champ %1 doit être un texte.").arg(it.key()));
     }
-    const auto text = [&body](const char *key) { return body.value(QLatin1String(key)).toString().trimmed(); };
+    // Every text but the password is a single line, kept and compared in NFC.
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it.key() == QLatin1String("password"))
+            continue;
+        if (const QString why = frame::typed_text::problem(it.value().toString(), frame::typed_text::Kind::SingleLine);
+            !why.isEmpty())
+            return fail("VALIDATION_ERROR", QStringLiteral("Valeur invalide pour « %1 » : %2").arg(it.key(), why));
+    }
+    const auto text = [&body](const char *key) {
+        return frame::typed_text::normalized(body.value(QLatin1String(key)).toString(), frame::typed_text::Kind::SingleLine);
+    };
 
     r.accountType = text("accountType").toUpper();
     r.email = normalizeEmail(text("email"));

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -38,6 +40,16 @@ void prepareDataDir(const QString &dataDir)
     if (!QDir().mkpath(dataDir))
         throw std::runtime_error("cannot create data folder " + dataDir.toStdString());
     ::chmod(QFile::encodeName(dataDir).constData(), 0700);
+    // Files made by an earlier version, a copy or a restore may be readable by others: the
+    // database, its journal and the keys become owner-only again at every start.
+    QDirIterator it(dataDir, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QByteArray native = QFile::encodeName(it.next());
+        struct stat st{};
+        if (::lstat(native.constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && (st.st_mode & 077) != 0)
+            ::chmod(native.constData(), st.st_mode & 0700);
+    }
 }
 
 namespace {
@@ -80,8 +92,20 @@ QByteArray loadOrCreateKeyFile(const QString &path)
 
 QByteArray loadOrCreateSigningKey(const QString &dataDir, const QString &overrideFile)
 {
-    if (!overrideFile.isEmpty())
+    if (!overrideFile.isEmpty()) {
+        // As ssh does with private keys: a key others can read is not a secret any more.
+        struct stat st{};
+        const QByteArray native = QFile::encodeName(overrideFile);
+        if (::stat(native.constData(), &st) != 0)
+            throw std::runtime_error("cannot read key " + overrideFile.toStdString() + ": " + std::strerror(errno));
+        if ((st.st_mode & 077) != 0) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 0777));
+            throw std::runtime_error("permissions " + std::string(mode) + " for key " + overrideFile.toStdString()
+                                     + " are too open: it must not be readable by group or others (chmod 600)");
+        }
         return readKey(overrideFile);
+    }
     return loadOrCreateKeyFile(QDir(dataDir).filePath(QString::fromLatin1(kSigningKeyFile)));
 }
 

@@ -139,6 +139,13 @@ void register_documents(Registry &registry)
         CREATE INDEX attachments_invoice ON attachments(company_id, invoice_id);
         CREATE INDEX attachments_expense ON attachments(company_id, expense_id);
     )sql");
+    registry.migrations.add(QStringLiteral("documents"), 2, R"sql(
+        CREATE TABLE document_mails (
+            company_id TEXT NOT NULL,
+            sent_at INTEGER NOT NULL
+        );
+        CREATE INDEX document_mails_company ON document_mails(company_id, sent_at);
+    )sql");
 
     Router &r = registry.router;
 
@@ -156,6 +163,25 @@ void register_documents(Registry &registry)
             return Reply::fail(400, QStringLiteral("Le contenu de l'e-mail est vide."));
         if (html.size() > kMaxMailHtmlChars)
             return Reply::fail(413, QStringLiteral("Le document est trop volumineux pour être envoyé par e-mail."));
+        // Mails a user sends to outside addresses are limited per company; the service's own
+        // mails (confirmations, codes, payslips) do not go through here and are not counted.
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const int limit = ctx.config().mailsPerHour;
+        const auto sent = ctx.db().selectOne("SELECT COUNT(*) AS n, MIN(sent_at) AS first FROM document_mails"
+                                             " WHERE company_id = ?1 AND sent_at > ?2",
+                                             {companyId, now - 3600});
+        if (sent && sent->value(QStringLiteral("n")).toLongLong() >= limit) {
+            const qint64 waitSecs = qMax<qint64>(1, sent->value(QStringLiteral("first")).toLongLong() + 3600 - now);
+            Reply refused = Reply::fail(429,
+                                        QStringLiteral("Limite d'envoi atteinte : %1 e-mails par heure pour votre entreprise. "
+                                                       "Réessayez dans %2 min.")
+                                            .arg(limit)
+                                            .arg((waitSecs + 59) / 60),
+                                        QStringLiteral("MAIL_RATE_LIMITED"));
+            refused.header("Retry-After", std::to_string(waitSecs));
+            return refused;
+        }
+        ctx.db().execute("INSERT INTO document_mails (company_id, sent_at) VALUES (?1, ?2)", {companyId, now});
         outbox::Message m;
         m.kind = QStringLiteral("mail");
         m.recipient = to;
@@ -204,29 +230,22 @@ void register_documents(Registry &registry)
 
         const QString folder = AttachmentStore::companyFolder(ctx.config().dataDir, companyId);
         QJsonArray out;
-        QStringList written;
-        try {
-            for (const Accepted &a : accepted) {
-                const QString stored = AttachmentStore::randomStoredName(a.type);
-                const QString path = QDir(folder).filePath(stored);
-                QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(a.bytes) != a.bytes.size() || !file.commit())
-                    throw HttpError(500, QStringLiteral("Le fichier n'a pas pu être enregistré."));
-                written.append(path);
-                const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-                ctx.db().execute("INSERT INTO attachments (id, company_id, invoice_id, expense_id, file_name, stored_name, size,"
-                                 " mime_type, created_by, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-                                 {id, companyId, invoiceId.isEmpty() ? QVariant() : QVariant(invoiceId),
-                                  expenseId.isEmpty() ? QVariant() : QVariant(expenseId), a.name, stored,
-                                  qint64(a.bytes.size()), a.type.mimeType, ctx.session().userId, nowIso()});
-                const auto row = ctx.db().selectOne("SELECT * FROM attachments WHERE id = ?1", {id});
-                out.append(attachmentJson(*row));
-            }
-        } catch (...) {
-            // The request's rows are rolled back; the files written for them go too.
-            for (const QString &path : std::as_const(written))
-                QFile::remove(path);
-            throw;
+        for (const Accepted &a : accepted) {
+            const QString stored = AttachmentStore::randomStoredName(a.type);
+            const QString path = QDir(folder).filePath(stored);
+            // If the request's rows are not stored, its files go too.
+            ctx.onRollback([path] { QFile::remove(path); });
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(a.bytes) != a.bytes.size() || !file.commit())
+                throw HttpError(500, QStringLiteral("Le fichier n'a pas pu être enregistré."));
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            ctx.db().execute("INSERT INTO attachments (id, company_id, invoice_id, expense_id, file_name, stored_name, size,"
+                             " mime_type, created_by, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                             {id, companyId, invoiceId.isEmpty() ? QVariant() : QVariant(invoiceId),
+                              expenseId.isEmpty() ? QVariant() : QVariant(expenseId), a.name, stored,
+                              qint64(a.bytes.size()), a.type.mimeType, ctx.session().userId, nowIso()});
+            const auto row = ctx.db().selectOne("SELECT * FROM attachments WHERE id = ?1", {id});
+            out.append(attachmentJson(*row));
         }
         return Reply::created(out);
     });
@@ -240,8 +259,9 @@ void register_documents(Registry &registry)
                          {row.value(QStringLiteral("id")), ctx.companyId()});
         const QString path = AttachmentStore::storedPath(ctx.config().dataDir, ctx.companyId(),
                                                          row.value(QStringLiteral("stored_name")).toString());
+        // The file goes once the row's removal is stored, never before.
         if (!path.isEmpty())
-            QFile::remove(path);
+            ctx.afterCommit([path] { QFile::remove(path); });
         return Reply::ok(QJsonObject{{QStringLiteral("deleted"), true}});
     });
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -295,6 +296,30 @@ QString Context::formField(const QString &name) const
             return QString::fromStdString(it->second.content);
     }
     return {};
+}
+
+void Context::committed()
+{
+    m_onRollback.clear();
+    for (auto &action : std::exchange(m_afterCommit, {})) {
+        try {
+            action();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "veltora-service: after commit: %s\n", e.what());
+        }
+    }
+}
+
+void Context::rolledBack()
+{
+    m_afterCommit.clear();
+    for (auto &action : std::exchange(m_onRollback, {})) {
+        try {
+            action();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "veltora-service: after rollback: %s\n", e.what());
+        }
+    }
 }
 
 const Session &Context::session() const

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -78,6 +79,14 @@ public:
     QList<const MultipartFormData *> files(const QString &name) const;
     QString formField(const QString &name) const;
 
+    // Work on files (or anything outside the database) that must follow the transaction's fate:
+    // `afterCommit` runs once the request's writes are stored, `onRollback` when they are not.
+    void afterCommit(std::function<void()> action) { m_afterCommit.push_back(std::move(action)); }
+    void onRollback(std::function<void()> action) { m_onRollback.push_back(std::move(action)); }
+    // Called by the server.
+    void committed();
+    void rolledBack();
+
     bool hasSession() const { return m_session.has_value(); }
     const Session &session() const;   // 401 when the route is public and nobody is logged in
     // The caller's company: every business row is read and written under it. 403 without one.
@@ -92,6 +101,8 @@ private:
     std::optional<Session> m_session;
     const QByteArray &m_signingKey;
     mutable std::optional<QJsonValue> m_json;
+    std::vector<std::function<void()>> m_afterCommit;
+    std::vector<std::function<void()>> m_onRollback;
 };
 
 } // namespace veltora::service

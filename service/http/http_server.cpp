@@ -360,20 +360,34 @@ struct HttpServer::Impl
         if (!http.parse())
             return failure(400, QStringLiteral("Corps de requête multipart invalide."), QStringLiteral("INVALID_MULTIPART"));
         const QString method = QString::fromStdString(http.method);
+        std::optional<Context> ctx;
         try {
             auto lease = database.acquire();
             if (request.route->transactions == Transactions::Handler) {
-                Context ctx(http, std::move(request.params), config, database, *lease, std::move(request.session),
-                            signingKey);
-                return request.route->handler(ctx);
+                ctx.emplace(http, std::move(request.params), config, database, *lease, std::move(request.session), signingKey);
+                Reply reply = request.route->handler(*ctx);
+                ctx->committed();
+                return reply;
             }
             const bool writes = method != QLatin1String("GET") && method != QLatin1String("OPTIONS");
             // One transaction per request: writes take the write lock at once, reads see one snapshot.
             Transaction tx(*lease, writes ? Transaction::Mode::Immediate : Transaction::Mode::Deferred);
-            Context ctx(http, std::move(request.params), config, database, *lease, std::move(request.session), signingKey);
-            Reply reply = request.route->handler(ctx);
+            ctx.emplace(http, std::move(request.params), config, database, *lease, std::move(request.session), signingKey);
+            Reply reply = request.route->handler(*ctx);
             tx.commit();
+            ctx->committed();
             return reply;
+        } catch (...) {
+            if (ctx)
+                ctx->rolledBack();
+            return failureOf(std::current_exception(), method, http);
+        }
+    }
+
+    static Reply failureOf(std::exception_ptr error, const QString &method, const HttpRequest &http)
+    {
+        try {
+            std::rethrow_exception(error);
         } catch (const HttpError &e) {
             return Reply::fail(e.status, e.error, e.code, e.message);
         } catch (const DatabaseBusy &e) {
@@ -384,8 +398,10 @@ struct HttpServer::Impl
             return r;
         } catch (const std::exception &e) {
             std::fprintf(stderr, "veltora-service: %s %s failed: %s\n", qPrintable(method), http.path.c_str(), e.what());
-            return failure(500);
+        } catch (...) {
+            std::fprintf(stderr, "veltora-service: %s %s failed\n", qPrintable(method), http.path.c_str());
         }
+        return failure(500);
     }
 
     static ssize_t readStream(void *cls, uint64_t, char *buf, size_t max)

@@ -2,6 +2,7 @@
 // the token's company.
 #include "client/frame/country_profile.h"
 #include "client/frame/money.h"
+#include "client/frame/typed_text.h"
 #include "service/registry.h"
 #include "service/storage/database.h"
 
@@ -64,6 +65,25 @@ HttpError invalid(const QString &field, const QString &why)
     return HttpError(400, QStringLiteral("Valeur invalide pour « %1 » : %2").arg(field, why), QStringLiteral("VALIDATION_ERROR"));
 }
 
+// A single-line text of the body in its kept form (NFC, trimmed); empty when absent or null.
+QString singleLine(const QJsonObject &body, const char *key)
+{
+    const QJsonValue v = body.value(QLatin1String(key));
+    if (v.isNull() || v.isUndefined())
+        return {};
+    if (!v.isString())
+        throw invalid(QString::fromLatin1(key), QStringLiteral("texte attendu."));
+    if (const QString why = frame::typed_text::problem(v.toString(), frame::typed_text::Kind::SingleLine); !why.isEmpty())
+        throw invalid(QString::fromLatin1(key), why);
+    return frame::typed_text::normalized(v.toString(), frame::typed_text::Kind::SingleLine);
+}
+
+// An agency code in its kept form: single line, folded (NFKC) and upper-cased.
+QString agencyCode(const QJsonObject &body)
+{
+    return frame::typed_text::normalizedCode(singleLine(body, "code")).toUpper();
+}
+
 // The value to store for one field of the body (an invalid QVariant stores NULL).
 QVariant storedValue(const Field &f, const QJsonValue &v)
 {
@@ -77,7 +97,10 @@ QVariant storedValue(const Field &f, const QJsonValue &v)
     case Kind::Colour: {
         if (!v.isString())
             throw invalid(name, QStringLiteral("texte attendu."));
-        const QString text = v.toString().trimmed();
+        const auto kind = f.kind == Kind::LongText ? frame::typed_text::Kind::MultiLine : frame::typed_text::Kind::SingleLine;
+        if (const QString why = frame::typed_text::problem(v.toString(), kind); !why.isEmpty())
+            throw invalid(name, why);
+        const QString text = frame::typed_text::normalized(v.toString(), kind).trimmed();
         if (text.isEmpty())
             return QVariant();
         if (text.size() > (f.kind == Kind::LongText ? 4000 : 300))
@@ -92,6 +115,10 @@ QVariant storedValue(const Field &f, const QJsonValue &v)
     case Kind::Money: {
         if (!v.isDouble() && !v.isString())
             throw invalid(name, QStringLiteral("montant attendu."));
+        // Beyond 2^53 cents a double no longer holds every cent: refused, never clamped.
+        constexpr double kLargest = 9007199254740991.0 / 100.0;
+        if (v.isDouble() && !(std::isfinite(v.toDouble()) && std::fabs(v.toDouble()) <= kLargest))
+            throw invalid(name, QStringLiteral("montant trop grand."));
         const std::optional<qint64> cents = v.isDouble() ? std::optional<qint64>(frame::toCents(v.toDouble()))
                                                          : frame::parseUserAmount(v.toString());
         if (!cents || *cents < 0)
@@ -100,8 +127,9 @@ QVariant storedValue(const Field &f, const QJsonValue &v)
     }
     case Kind::Days:
     case Kind::AccountLength: {
-        const double d = v.isString() ? v.toString().trimmed().toDouble() : v.toDouble();
-        if (!(v.isDouble() || v.isString()) || !std::isfinite(d) || d != std::floor(d))
+        bool ok = v.isDouble();
+        const double d = v.isString() ? v.toString().trimmed().toDouble(&ok) : v.toDouble();
+        if (!ok || !std::isfinite(d) || d != std::floor(d))
             throw invalid(name, QStringLiteral("nombre entier attendu."));
         if (f.kind == Kind::Days && (d < 0 || d > 3650))
             throw invalid(name, QStringLiteral("nombre de jours entre 0 et 3650 attendu."));
@@ -171,7 +199,7 @@ Reply updateCompany(Context &c)
     companyRecord(c.db(), companyId); // 404 before anything is written
 
     if (body.contains(QStringLiteral("name"))) {
-        const QString name = body.value(QStringLiteral("name")).toString().trimmed();
+        const QString name = singleLine(body, "name");
         if (name.isEmpty() || name.size() > 300)
             throw invalid(QStringLiteral("name"), QStringLiteral("le nom de l'entreprise est requis."));
         c.db().execute("UPDATE companies SET name = ? WHERE id = ?", {name, companyId});
@@ -230,9 +258,7 @@ QVariant optionalText(const QJsonObject &body, const char *key, int maxLength = 
     const QJsonValue v = body.value(QLatin1String(key));
     if (v.isNull() || v.isUndefined())
         return QVariant();
-    if (!v.isString())
-        throw invalid(QString::fromLatin1(key), QStringLiteral("texte attendu."));
-    const QString text = v.toString().trimmed();
+    const QString text = singleLine(body, key);
     if (text.size() > maxLength)
         throw invalid(QString::fromLatin1(key), QStringLiteral("texte trop long."));
     return text.isEmpty() ? QVariant() : QVariant(text);
@@ -273,8 +299,8 @@ Reply createAgence(Context &c)
 {
     const QString companyId = c.companyId();
     const QJsonObject body = c.jsonObject();
-    const QString code = body.value(QStringLiteral("code")).toString().trimmed().toUpper();
-    const QString nom = body.value(QStringLiteral("nom")).toString().trimmed();
+    const QString code = agencyCode(body);
+    const QString nom = singleLine(body, "nom");
     if (code.isEmpty())
         throw HttpError(400, QStringLiteral("Le code est requis"), QStringLiteral("VALIDATION_ERROR"));
     if (nom.isEmpty())
@@ -303,7 +329,7 @@ Reply updateAgence(Context &c)
     QString code = current.value(QStringLiteral("code")).toString();
     QString nom = current.value(QStringLiteral("nom")).toString();
     if (body.contains(QStringLiteral("code"))) {
-        code = body.value(QStringLiteral("code")).toString().trimmed().toUpper();
+        code = agencyCode(body);
         if (code.isEmpty())
             throw HttpError(400, QStringLiteral("Le code est requis"), QStringLiteral("VALIDATION_ERROR"));
         if (code.size() > 20)
@@ -311,7 +337,7 @@ Reply updateAgence(Context &c)
         checkCodeFree(c.db(), companyId, code, id);
     }
     if (body.contains(QStringLiteral("nom"))) {
-        nom = body.value(QStringLiteral("nom")).toString().trimmed();
+        nom = singleLine(body, "nom");
         if (nom.isEmpty())
             throw HttpError(400, QStringLiteral("Le nom est requis"), QStringLiteral("VALIDATION_ERROR"));
     }
