@@ -14,7 +14,7 @@ void registerCoreRoutes(Registry &registry)
             {QStringLiteral("version"), QStringLiteral("1.0.0")},
             {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
         });
-    }, Access::Public);
+    }, Access::Public, Transactions::Handler);   // reads nothing: no transaction
 }
 
 } // namespace veltora::service
