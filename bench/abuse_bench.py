@@ -201,6 +201,9 @@ def unauthenticated_uploads(svc, count=8, size=24 << 20):
     before = svc.rss_mb()
     peak = [before]
     statuses = []
+    head = (b"--b\r\nContent-Disposition: form-data; name=\"files\"; filename=\"a.pdf\"\r\n"
+            b"Content-Type: application/pdf\r\n\r\n%PDF-1.4\n")
+    tail = b"\r\n--b--\r\n"
     payload = b"x" * (1 << 20)
 
     def upload():
@@ -209,8 +212,13 @@ def unauthenticated_uploads(svc, count=8, size=24 << 20):
             s.settimeout(30)
             s.sendall(b"POST /api/attachments/upload HTTP/1.1\r\nHost: x\r\n"
                       b"Content-Type: multipart/form-data; boundary=b\r\nContent-Length: %d\r\n\r\n" % size)
-            for _ in range(size >> 20):
-                s.sendall(payload)
+            s.sendall(head)
+            left = size - len(head) - len(tail)
+            while left > 0:
+                n = min(left, len(payload))
+                s.sendall(payload[:n])
+                left -= n
+            s.sendall(tail)
             statuses.append(s.recv(100)[9:12].decode(errors="replace"))
         except OSError:
             statuses.append("cut")
