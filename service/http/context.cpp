@@ -298,28 +298,32 @@ QString Context::formField(const QString &name) const
     return {};
 }
 
-void Context::committed()
+namespace {
+
+// Every action runs, whatever an earlier one threw: the request's reply is already decided.
+void runAll(std::vector<std::function<void()>> actions, const char *when)
 {
-    m_onRollback.clear();
-    for (auto &action : std::exchange(m_afterCommit, {})) {
+    for (auto &action : actions) {
         try {
             action();
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "veltora-service: after commit: %s\n", e.what());
+            std::fprintf(stderr, "veltora-service: %s: %s\n", when, e.what());
         }
     }
+}
+
+} // namespace
+
+void Context::committed()
+{
+    m_onRollback.clear();
+    runAll(std::exchange(m_afterCommit, {}), "after commit");
 }
 
 void Context::rolledBack()
 {
     m_afterCommit.clear();
-    for (auto &action : std::exchange(m_onRollback, {})) {
-        try {
-            action();
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "veltora-service: after rollback: %s\n", e.what());
-        }
-    }
+    runAll(std::exchange(m_onRollback, {}), "after rollback");
 }
 
 const Session &Context::session() const
