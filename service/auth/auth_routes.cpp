@@ -206,6 +206,10 @@ Reply login(Context &ctx, const AuthState &st)
 
     Transaction tx(ctx.db());
     Reply reply = [&]() -> Reply {
+        // Checked again under the write lock: guesses racing in parallel get no further than
+        // the count allows, even with the right password.
+        if (auto refused = throttled(accounts::throttle(ctx.db(), email, now, st.settings)))
+            return *refused;
         if (!ok) {
             accounts::recordFailure(ctx.db(), email, now, st.settings);
             return Reply::fail(401, kInvalidCredentials, QStringLiteral("INVALID_CREDENTIALS"));
