@@ -113,6 +113,11 @@ private slots:
         QTest::newRow("end before start") << base << 2026 << QDate(2026, 12, 31) << QDate(2026, 1, 1) << "INVALID_DATES";
         QTest::newRow("no dates") << base << 2026 << QDate() << QDate() << "INVALID_DATES";
         QTest::newRow("year zero") << base << 0 << QDate(2026, 1, 1) << QDate(2026, 12, 31) << "INVALID_YEAR";
+        QTest::newRow("no day of its year") << base << 2030 << QDate(2031, 1, 1) << QDate(2031, 12, 31) << "INVALID_DATES";
+        QTest::newRow("centuries") << base << 2030 << QDate(1900, 1, 1) << QDate(9999, 12, 31) << "INVALID_DATES";
+        QTest::newRow("24 months") << base << 2026 << QDate(2026, 1, 1) << QDate(2027, 12, 31) << QString();
+        QTest::newRow("24 months and a day") << base << 2026 << QDate(2026, 1, 1) << QDate(2028, 1, 1) << "INVALID_DATES";
+        QTest::newRow("mostly the year before") << base << 2027 << QDate(2026, 1, 2) << QDate(2027, 1, 1) << QString();
     }
     void newYear()
     {
@@ -135,6 +140,8 @@ private slots:
         using A = fiscal::Action;
         QTest::newRow("lock open") << int(S::Open) << int(A::ToggleLock) << 0 << int(S::Locked);
         QTest::newRow("unlock locked") << int(S::Locked) << int(A::ToggleLock) << 0 << int(S::Open);
+        QTest::newRow("unlock with one open") << int(S::Locked) << int(A::ToggleLock) << 1 << int(S::Open);
+        QTest::newRow("unlock with two open") << int(S::Locked) << int(A::ToggleLock) << 2 << -1;
         QTest::newRow("lock closed") << int(S::Closed) << int(A::ToggleLock) << 0 << -1;
         QTest::newRow("close open") << int(S::Open) << int(A::Close) << 0 << int(S::Closed);
         QTest::newRow("close locked") << int(S::Locked) << int(A::Close) << 0 << int(S::Closed);
