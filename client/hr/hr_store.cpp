@@ -44,7 +44,7 @@ HrStore::HrStore(QObject *parent, core::ApiClient *client)
 
 core::ApiClient &HrStore::client() const
 {
-    return m_client ? *m_client : core::ApiClient::current();
+    return m_client ? *m_client : *core::ApiClient::current();
 }
 
 const Employee *HrStore::employee(const QString &id) const
