@@ -67,7 +67,7 @@ private:
                 o["managerId"] = m_ids.value(o.value("managerId").toString());
             const HttpResult r = call("POST", "/employees", o);
             QVERIFY2(r.status == 201, r.body.constData());
-            m_ids.insert(ref, r.json["data"]["id"].toString());
+            m_ids.insert(ref, r.json.value("data")["id"].toString());
         }
     }
     static QString screens()
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(page->notice()->isVisible());
         QCOMPARE(page->table()->rowCount(), 1);
 
-        QJsonArray items = call("GET", "/employees").json["data"]["items"].toArray();
+        QJsonArray items = call("GET", "/employees").json.value("data")["items"].toArray();
         QCOMPARE(items.size(), 1);
         const QJsonObject stored = items[0].toObject();
         QCOMPARE(stored["firstName"].toString(), QStringLiteral("Awa"));
@@ -233,7 +233,7 @@ private slots:
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !window.findChild<EmployeeFormDialog *>(); }, 20'000));
         QCOMPARE(page->notice()->text(), QStringLiteral("✓ Employé mis à jour"));
-        const QJsonObject after = call("GET", "/employees/" + id).json["data"].toObject();
+        const QJsonObject after = call("GET", "/employees/" + id).json.value("data").toObject();
         QVERIFY(after["bankName"].isNull());
         QVERIFY(after["paymentMethod"].isNull());
 
@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(status->toolTip(), QStringLiteral("Désactiver"));
         QTest::mouseClick(status, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return cell(t, rowOf(t, QStringLiteral("Blaise Kouam")), 5) == QStringLiteral("Inactif"); }, 20'000));
-        QCOMPARE(call("GET", "/employees/stats").json["data"]["active"]["count"].toInt(), 6);
+        QCOMPARE(call("GET", "/employees/stats").json.value("data")["active"]["count"].toInt(), 6);
         bool subtitle = false;
         for (QLabel *l : page->header()->findChildren<QLabel *>())
             subtitle |= l->text() == QStringLiteral("6 actifs sur 8");
@@ -310,7 +310,7 @@ private slots:
         seed();
         const auto leave = [&](const char *ref, const QString &start, const QString &end, const char *status) {
             QJsonObject body{{"employeeId", m_ids[ref]}, {"type", "CP"}, {"startDate", start}, {"endDate", end}};
-            const QString id = call("POST", "/leaves", body).json["data"]["id"].toString();
+            const QString id = call("POST", "/leaves", body).json.value("data")["id"].toString();
             if (QByteArray(status) == "APPROVED")
                 call("PATCH", "/leaves/" + id + "/review", {{"status", "APPROVED"}});
         };
@@ -411,7 +411,7 @@ private slots:
         QVERIFY(ed->saveButton()->isEnabled());
         QTest::mouseClick(ed->saveButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !ed->isVisible(); }, 20'000));
-        const QJsonObject stored = call("GET", "/employees/" + m_ids["hr-3"]).json["data"].toObject();
+        const QJsonObject stored = call("GET", "/employees/" + m_ids["hr-3"]).json.value("data").toObject();
         QVERIFY(stored["managerId"].isNull());
         QCOMPARE(stored["departement"].toString(), QStringLiteral("Logistique"));
         QCOMPARE(page->canvas()->cardRect(m_ids["hr-3"]).top(), 48);

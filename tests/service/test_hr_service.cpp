@@ -44,7 +44,11 @@ private:
     }
     QJsonObject create(const TestAccount &who, const QJsonObject &body)
     {
-        const HttpResult r = call(who, "POST", "/employees", body);
+        return create(who.accessToken, body);
+    }
+    QJsonObject create(const QString &token, const QJsonObject &body)
+    {
+        const HttpResult r = call(token, "POST", "/employees", body);
         if (r.status != 201)
             qWarning() << r.body;
         return r.json.value("data").toObject();
@@ -106,7 +110,7 @@ private slots:
         QVERIFY(e["endDate"].isNull());
         const HttpResult again = call(a, "GET", "/employees/" + e["id"].toString());
         QCOMPARE(again.status, 200);
-        QCOMPARE(again.json["data"].toObject()["grossSalary"].toDouble(), stored);
+        QCOMPARE(again.json.value("data").toObject()["grossSalary"].toDouble(), stored);
     }
 
     void refusals_data()
@@ -157,7 +161,7 @@ private slots:
         const HttpResult r = call(a, "PATCH", "/employees/" + id,
                                   {{"email", QJsonValue::Null}, {"bankName", ""}, {"grossSalary", "500000"}, {"poste", "Comptable"}});
         QCOMPARE(r.status, 200);
-        const QJsonObject e = r.json["data"].toObject();
+        const QJsonObject e = r.json.value("data").toObject();
         QVERIFY(e["email"].isNull());
         QVERIFY(e["bankName"].isNull());
         QCOMPARE(e["bankAccountNumber"].toString(), QStringLiteral("CM21 10005 00001 12345678901 23"));
@@ -166,7 +170,7 @@ private slots:
         QCOMPARE(e["firstName"].toString(), QStringLiteral("Jean"));
         // A refused change writes nothing.
         QCOMPARE(call(a, "PATCH", "/employees/" + id, {{"poste", "Directeur"}, {"grossSalary", 0}}).status, 400);
-        QCOMPARE(call(a, "GET", "/employees/" + id).json["data"].toObject()["poste"].toString(), QStringLiteral("Comptable"));
+        QCOMPARE(call(a, "GET", "/employees/" + id).json.value("data").toObject()["poste"].toString(), QStringLiteral("Comptable"));
         QCOMPARE(call(a, "PATCH", "/employees/" + id, {{"lastName", QJsonValue::Null}}).status, 400);
     }
 
@@ -195,7 +199,7 @@ private slots:
         QCOMPARE(ids(call(a, "GET", "/employees")).size(), 5);
         QCOMPARE(call(a, "GET", "/employees?active=oui").status, 400);
 
-        const QJsonObject s = call(a, "GET", "/employees/stats").json["data"].toObject();
+        const QJsonObject s = call(a, "GET", "/employees/stats").json.value("data").toObject();
         QCOMPARE(s["active"].toObject()["count"].toInt(), 3);
         QCOMPARE(s["active"].toObject()["totalMonthly"].toDouble(), 100000 + 800000 + 1600000.25);
         QCOMPARE(s["total"].toInt(), 5);
@@ -211,18 +215,18 @@ private slots:
         const QString id = create(a, person("Marie", "Ngo"))["id"].toString();
         HttpResult r = call(a, "POST", "/employees/" + id + "/toggle-status");
         QCOMPARE(r.status, 200);
-        QCOMPARE(r.json["data"].toObject()["endDate"].toString(), iso(-1));
-        QCOMPARE(r.json["data"].toObject()["isActive"].toBool(), false);
+        QCOMPARE(r.json.value("data").toObject()["endDate"].toString(), iso(-1));
+        QCOMPARE(r.json.value("data").toObject()["isActive"].toBool(), false);
         QVERIFY(ids(call(a, "GET", "/employees?active=true")).isEmpty());
-        QCOMPARE(call(a, "GET", "/employees/stats").json["data"].toObject()["active"].toObject()["count"].toInt(), 0);
+        QCOMPARE(call(a, "GET", "/employees/stats").json.value("data").toObject()["active"].toObject()["count"].toInt(), 0);
         r = call(a, "POST", "/employees/" + id + "/toggle-status");
-        QVERIFY(r.json["data"].toObject()["endDate"].isNull());
+        QVERIFY(r.json.value("data").toObject()["endDate"].isNull());
         QCOMPARE(ids(call(a, "GET", "/employees?active=true")), QStringList{id});
         // A fixed-term contract ending next year is active and ends today when toggled.
         QJsonObject cdd = person("Paul", "Eto");
         cdd["endDate"] = iso(300);
         const QString c = create(a, cdd)["id"].toString();
-        QCOMPARE(call(a, "POST", "/employees/" + c + "/toggle-status").json["data"].toObject()["endDate"].toString(), iso(-1));
+        QCOMPARE(call(a, "POST", "/employees/" + c + "/toggle-status").json.value("data").toObject()["endDate"].toString(), iso(-1));
         QCOMPARE(call(a, "POST", "/employees/unknown/toggle-status").status, 404);
     }
 
@@ -247,7 +251,7 @@ private slots:
             QCOMPARE(r.json["code"].toString(), QStringLiteral("MANAGER_CYCLE"));
         }
         QCOMPARE(call(a, "PATCH", "/employees/" + boss, {{"managerId", boss}}).status, 409);
-        QVERIFY(call(a, "GET", "/employees/" + boss).json["data"].toObject()["managerId"].isNull());
+        QVERIFY(call(a, "GET", "/employees/" + boss).json.value("data").toObject()["managerId"].isNull());
         // Another company's employee is unknown here.
         QJsonObject foreign = person("X", "Y");
         foreign["managerId"] = stranger;
@@ -257,10 +261,10 @@ private slots:
         // Moving sideways is fine; clearing makes a root.
         QCOMPARE(call(a, "PATCH", "/employees/" + leaf, {{"managerId", boss}}).status, 200);
         r = call(a, "PATCH", "/employees/" + middle, {{"managerId", QJsonValue::Null}});
-        QVERIFY(r.json["data"].toObject()["managerId"].isNull());
+        QVERIFY(r.json.value("data").toObject()["managerId"].isNull());
         // Deleting a manager leaves its reports as roots.
         QCOMPARE(call(a, "DELETE", "/employees/" + boss).status, 200);
-        QVERIFY(call(a, "GET", "/employees/" + leaf).json["data"].toObject()["managerId"].isNull());
+        QVERIFY(call(a, "GET", "/employees/" + leaf).json.value("data").toObject()["managerId"].isNull());
         QCOMPARE(call(a, "GET", "/employees/" + boss).status, 404);
     }
 
@@ -278,8 +282,8 @@ private slots:
         QCOMPARE(call(b, "POST", "/employees/" + id + "/toggle-status").status, 404);
         QCOMPARE(call(b, "DELETE", "/employees/" + id).status, 404);
         QCOMPARE(call(b, "POST", "/leaves", {{"employeeId", id}, {"startDate", iso(1)}, {"endDate", iso(2)}}).status, 400);
-        QCOMPARE(call(b, "GET", "/employees/stats").json["data"].toObject()["active"].toObject()["count"].toInt(), 1);
-        QCOMPARE(call(a, "GET", "/employees/" + id).json["data"].toObject()["poste"].isNull(), true);
+        QCOMPARE(call(b, "GET", "/employees/stats").json.value("data").toObject()["active"].toObject()["count"].toInt(), 1);
+        QCOMPARE(call(a, "GET", "/employees/" + id).json.value("data").toObject()["poste"].isNull(), true);
         AccountSpec personal;
         personal.accountType = "PERSONAL";
         personal.withCompany = false;
@@ -289,8 +293,8 @@ private slots:
     void agencyScope()
     {
         const TestAccount admin = m_service.createAccount();
-        const QString nord = call(admin, "POST", "/settings/agences", {{"code", "NORD"}, {"nom", "Garoua"}}).json["data"]["id"].toString();
-        const QString sud = call(admin, "POST", "/settings/agences", {{"code", "SUD"}, {"nom", "Kribi"}}).json["data"]["id"].toString();
+        const QString nord = call(admin, "POST", "/settings/agences", {{"code", "NORD"}, {"nom", "Garoua"}}).json.value("data")["id"].toString();
+        const QString sud = call(admin, "POST", "/settings/agences", {{"code", "SUD"}, {"nom", "Kribi"}}).json.value("data")["id"].toString();
         QVERIFY(!nord.isEmpty() && !sud.isEmpty());
         QJsonObject n = person("Nord", "Un");
         n["agenceId"] = nord;
@@ -305,8 +309,8 @@ private slots:
         QCOMPARE(ids(call(restricted, "GET", "/employees")), QStringList{north});
         QCOMPARE(call(restricted, "GET", "/employees/" + south).status, 404);
         QCOMPARE(call(restricted, "PATCH", "/employees/" + head, {{"poste", "X"}}).status, 404);
-        QCOMPARE(call(restricted, "GET", "/leaves").json["data"]["items"].toArray().size(), 0);
-        QCOMPARE(call(restricted, "GET", "/employees/stats").json["data"]["active"]["count"].toInt(), 1);
+        QCOMPARE(call(restricted, "GET", "/leaves").json.value("data")["items"].toArray().size(), 0);
+        QCOMPARE(call(restricted, "GET", "/employees/stats").json.value("data")["active"]["count"].toInt(), 1);
         // New staff lands in the caller's agency; another agency is refused.
         const QJsonObject made = create(restricted, person("Nord", "Deux"));
         QCOMPARE(made["agenceId"].toString(), nord);
@@ -326,16 +330,16 @@ private slots:
         HttpResult r = call(a, "POST", "/leaves", {{"employeeId", id}, {"type", "CP"}, {"startDate", "2026-05-12"},
                                                     {"endDate", "2026-05-16"}, {"reason", "Vacances familiales"}});
         QCOMPARE(r.status, 201);
-        const QJsonObject leave = r.json["data"].toObject();
+        const QJsonObject leave = r.json.value("data").toObject();
         QCOMPARE(leave["days"].toInt(), 5);
         QCOMPARE(leave["status"].toString(), QStringLiteral("PENDING"));
         const QString leaveId = leave["id"].toString();
         QCOMPARE(call(a, "POST", "/leaves", {{"employeeId", id}, {"startDate", "2026-06-05"}, {"endDate", "2026-06-08"}})
-                     .json["data"]["days"].toInt(), 4);
+                     .json.value("data")["days"].toInt(), 4);
         QCOMPARE(call(a, "POST", "/leaves", {{"employeeId", id}, {"startDate", "2026-06-05"}, {"endDate", "2026-06-01"}})
-                     .json["data"]["days"].toInt(), 1);
-        QCOMPARE(call(a, "GET", "/leaves/stats").json["data"]["pending"].toInt(), 3);
-        QCOMPARE(call(a, "PATCH", "/leaves/" + leaveId + "/review", {{"status", "APPROVED"}}).json["data"]["status"].toString(),
+                     .json.value("data")["days"].toInt(), 1);
+        QCOMPARE(call(a, "GET", "/leaves/stats").json.value("data")["pending"].toInt(), 3);
+        QCOMPARE(call(a, "PATCH", "/leaves/" + leaveId + "/review", {{"status", "APPROVED"}}).json.value("data")["status"].toString(),
                  QStringLiteral("APPROVED"));
         QCOMPARE(call(a, "PATCH", "/leaves/" + leaveId + "/review", {{"status", "REJECTED"}}).status, 409);
 
@@ -344,25 +348,25 @@ private slots:
                                          {"objectives", QJsonArray{QJsonObject{{"title", "Augmenter le CA"}, {"target", "+20% vs 2024"},
                                                                                {"progress", 100}, {"done", true}}}}});
         QCOMPARE(r.status, 201);
-        const QString reviewId = r.json["data"]["id"].toString();
+        const QString reviewId = r.json.value("data")["id"].toString();
         QCOMPARE(call(a, "POST", "/reviews", {{"employeeId", id}, {"year", 2025}, {"rating", 6}}).status, 400);
         QCOMPARE(call(a, "PATCH", "/reviews/" + reviewId, {{"notes", "Très bonne année"}}).status, 200);
 
         QCOMPARE(m_service.stop(), 0);
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
 
-        const QJsonArray leaves = call(a, "GET", "/leaves?employeeId=" + id).json["data"]["items"].toArray();
+        const QJsonArray leaves = call(a, "GET", "/leaves?employeeId=" + id).json.value("data")["items"].toArray();
         QCOMPARE(leaves.size(), 3);
-        QCOMPARE(leaves[0]["status"].toString(), QStringLiteral("APPROVED"));
-        QCOMPARE(leaves[0]["reason"].toString(), QStringLiteral("Vacances familiales"));
-        const QJsonObject review = call(a, "GET", "/reviews/" + reviewId).json["data"].toObject();
+        QCOMPARE(leaves.at(0)["status"].toString(), QStringLiteral("APPROVED"));
+        QCOMPARE(leaves.at(0)["reason"].toString(), QStringLiteral("Vacances familiales"));
+        const QJsonObject review = call(a, "GET", "/reviews/" + reviewId).json.value("data").toObject();
         QCOMPARE(review["rating"].toInt(), 4);
         QCOMPARE(review["notes"].toString(), QStringLiteral("Très bonne année"));
-        QCOMPARE(review["objectives"].toArray()[0]["title"].toString(), QStringLiteral("Augmenter le CA"));
-        QVERIFY(!review["objectives"].toArray()[0]["id"].toString().isEmpty());
-        QCOMPARE(call(a, "POST", "/leaves/" + leaveId + "/cancel").json["data"]["status"].toString(), QStringLiteral("CANCELLED"));
+        QCOMPARE(review["objectives"].toArray().at(0)["title"].toString(), QStringLiteral("Augmenter le CA"));
+        QVERIFY(!review["objectives"].toArray().at(0)["id"].toString().isEmpty());
+        QCOMPARE(call(a, "POST", "/leaves/" + leaveId + "/cancel").json.value("data")["status"].toString(), QStringLiteral("CANCELLED"));
         QCOMPARE(call(a, "DELETE", "/reviews/" + reviewId).status, 200);
-        QCOMPARE(call(a, "GET", "/reviews").json["data"]["items"].toArray().size(), 0);
+        QCOMPARE(call(a, "GET", "/reviews").json.value("data")["items"].toArray().size(), 0);
     }
 };
 
