@@ -280,7 +280,7 @@ private slots:
         row = rowOf(t, QStringLiteral("Solange Atangana"));
         QTest::mouseClick(qobject_cast<QPushButton *>(t->cellWidget(row, 5)), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return page->failure()->hasMessage(); }, 20'000));
-        QCOMPARE(page->failure()->text(), QStringLiteral("Employé introuvable."));
+        QCOMPARE(page->failure()->text(), QStringLiteral("⚠ Employé introuvable."));
         QVERIFY(page->failure()->isVisible());
         QCOMPARE(cell(t, rowOf(t, QStringLiteral("Solange Atangana")), 5), QStringLiteral("Actif"));
 
@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(call("GET", "/employees/" + m_ids["hr-4"]).status, 404);
         // Deleting someone already gone: the failure shows, nothing else moves.
         QTest::mouseClick(t->cellWidget(rowOf(t, QStringLiteral("Solange Atangana")), 6)->findChild<QPushButton *>("delete"), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return page->failure()->text() == QStringLiteral("Employé introuvable."); }, 20'000));
+        QVERIFY(QTest::qWaitFor([&] { return page->failure()->text() == QStringLiteral("⚠ Employé introuvable."); }, 20'000));
         QVERIFY(rowOf(t, QStringLiteral("Solange Atangana")) >= 0);
         shoot(&window, QStringLiteral("employes-after-toggle"));
     }
