@@ -60,6 +60,7 @@ EmployesPage::EmployesPage(HrStore *store, QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
     m_table->horizontalHeader()->setSectionResizeMode(Name, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(Email, QHeaderView::Stretch);
     m_table->verticalHeader()->setDefaultSectionSize(48);
@@ -132,12 +133,20 @@ void EmployesPage::rebuild()
         m_table->setItem(r, Salary, salary);
 
         const bool active = isActiveOn(e, today);
-        auto *status = kit::makeButton(active ? QStringLiteral("Actif") : QStringLiteral("Inactif"), kit::ButtonKind::Ghost, m_table);
+        auto *statusCell = new QWidget(m_table);
+        auto *statusRow = new QHBoxLayout(statusCell);
+        statusRow->setContentsMargins(kit::space::xs, 0, kit::space::xs, 0);
+        auto *status = new QPushButton(active ? QStringLiteral("Actif") : QStringLiteral("Inactif"), statusCell);
+        status->setObjectName(QStringLiteral("status"));
+        status->setCursor(Qt::PointingHandCursor);
         status->setToolTip(active ? QStringLiteral("Désactiver") : QStringLiteral("Réactiver"));
-        status->setStyleSheet(active ? QStringLiteral("color:#15803d;font-weight:600;") : QStringLiteral("color:#6b7280;"));
+        status->setStyleSheet(active ? QStringLiteral("QPushButton{background:#dcfce7;color:#15803d;border:none;border-radius:10px;padding:3px 12px;font-weight:600;}")
+                                     : QStringLiteral("QPushButton{background:#f3f4f6;color:#6b7280;border:none;border-radius:10px;padding:3px 12px;}"));
+        statusRow->addWidget(status);
+        statusRow->addStretch();
         const QString id = e.id;
         connect(status, &QPushButton::clicked, this, [this, id] { toggle(id); });
-        m_table->setCellWidget(r, Status, status);
+        m_table->setCellWidget(r, Status, statusCell);
 
         auto *actions = new QWidget(m_table);
         auto *actionRow = new QHBoxLayout(actions);
@@ -150,8 +159,12 @@ void EmployesPage::rebuild()
         connect(del, &QPushButton::clicked, this, [this, id] { remove(id); });
         actionRow->addWidget(edit);
         actionRow->addWidget(del);
+        actionRow->addStretch();
         m_table->setCellWidget(r, Actions, actions);
     }
+    m_table->resizeColumnToContents(Salary);
+    m_table->resizeColumnToContents(Type);
+    m_table->resizeColumnToContents(Start);
     m_table->resizeColumnToContents(Actions);
     m_table->resizeColumnToContents(Status);
 }
@@ -159,6 +172,7 @@ void EmployesPage::rebuild()
 void EmployesPage::toggle(const QString &id)
 {
     m_failure->clear();
+    m_notice->clear();
     m_store->toggleStatus(id, [this](const core::ApiReply &r) {
         if (!r.ok)
             m_failure->setMessage(kit::MessageKind::Error, r.error.displayText(QStringLiteral("Le changement de statut a échoué.")));
@@ -171,6 +185,7 @@ void EmployesPage::remove(const QString &id)
     if (!e || !m_confirm(this, QStringLiteral("Supprimer l'employé %1 %2 ?").arg(e->firstName, e->lastName)))
         return;
     m_failure->clear();
+    m_notice->clear();
     m_store->removeEmployee(id, [this](const core::ApiReply &r) {
         if (!r.ok) {
             m_failure->setMessage(kit::MessageKind::Error, r.error.displayText(QStringLiteral("La suppression a échoué.")));

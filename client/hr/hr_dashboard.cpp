@@ -139,6 +139,7 @@ void HRDashboard::rebuild()
                           .arg(ContractBar::colourOf(type).name(), contractLabel(type, LabelSet::Dashboard).toHtmlEscaped())
                           .arg(count));
         legend->addWidget(chip);
+        chip->show();
     }
     static_cast<QHBoxLayout *>(legend)->addStretch();
     m_legend->setVisible(any);

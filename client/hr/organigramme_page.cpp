@@ -111,19 +111,19 @@ void OrgChartCanvas::paintEvent(QPaintEvent *)
         p.drawRoundedRect(r, 10, 10);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(col.border));
-        p.drawEllipse(QPoint(r.center().x(), r.top() + 26), 18, 18);
+        p.drawEllipse(QPoint(r.center().x(), r.top() + 20), 14, 14);
         QFont f = font();
-        f.setPixelSize(13);
+        f.setPixelSize(11);
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(QRect(r.center().x() - 18, r.top() + 8, 36, 36), Qt::AlignCenter, e->initials());
+        p.drawText(QRect(r.center().x() - 14, r.top() + 6, 28, 28), Qt::AlignCenter, e->initials());
         p.setPen(QColor(0x0f172a));
         f.setPixelSize(13);
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
         const QFontMetrics nameMetrics(f);
-        p.drawText(QRect(r.left() + 6, r.top() + 46, r.width() - 12, 18), Qt::AlignHCenter | Qt::AlignVCenter,
+        p.drawText(QRect(r.left() + 6, r.top() + 36, r.width() - 12, 17), Qt::AlignHCenter | Qt::AlignVCenter,
                    nameMetrics.elidedText(e->fullName(), Qt::ElideRight, r.width() - 12));
         f.setPixelSize(11);
         f.setWeight(QFont::Normal);
@@ -139,9 +139,9 @@ void OrgChartCanvas::paintEvent(QPaintEvent *)
             first = cut > 0 ? title.left(cut) : title;
             second = cut > 0 ? title.mid(cut + 1) : QString();
         }
-        p.drawText(QRect(r.left() + 6, r.top() + 63, r.width() - 12, 14), Qt::AlignHCenter, m.elidedText(first, Qt::ElideRight, r.width() - 12));
+        p.drawText(QRect(r.left() + 6, r.top() + 53, r.width() - 12, 13), Qt::AlignHCenter, m.elidedText(first, Qt::ElideRight, r.width() - 12));
         if (!second.isEmpty())
-            p.drawText(QRect(r.left() + 6, r.top() + 76, r.width() - 12, 14), Qt::AlignHCenter,
+            p.drawText(QRect(r.left() + 6, r.top() + 66, r.width() - 12, 13), Qt::AlignHCenter,
                        m.elidedText(second, Qt::ElideRight, r.width() - 12));
         // Department and contract badges.
         f.setPixelSize(10);
@@ -426,6 +426,7 @@ void OrganigrammeHRPage::rebuild()
         chip->setStyleSheet(QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:3px 10px;")
                                 .arg(col.fill, col.text, col.border));
         chips->addWidget(chip);
+        chip->show();
     }
     static_cast<QHBoxLayout *>(chips)->addStretch();
     m_canvas->setStaff(staff);

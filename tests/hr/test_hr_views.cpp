@@ -6,6 +6,7 @@
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/page_header.h"
 #include "client/frame/kit/stat_card.h"
+#include "client/frame/kit/theme.h"
 #include "client/hr/employee_form_dialog.h"
 #include "client/hr/employes_page.h"
 #include "client/hr/hr_dashboard.h"
@@ -89,7 +90,7 @@ private:
         if (QTableWidgetItem *item = t->item(row, column))
             return item->text();
         if (QWidget *w = t->cellWidget(row, column)) {
-            if (auto *b = qobject_cast<QPushButton *>(w))
+            if (auto *b = w->findChild<QPushButton *>("status"))
                 return b->text();
             QStringList texts;
             for (QLabel *l : w->findChildren<QLabel *>())
@@ -112,6 +113,7 @@ private slots:
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         core::ApiClient::install(m_service.baseUrl());
         kit::TimedNotice::setDefaultDurationMs(60'000);
+        kit::applyStyle(*qApp);
     }
     void cleanupTestCase()
     {
@@ -265,7 +267,7 @@ private slots:
         QVERIFY(loaded(store));
         QTableWidget *t = page->table();
         int row = rowOf(t, QStringLiteral("Blaise Kouam"));
-        auto *status = qobject_cast<QPushButton *>(t->cellWidget(row, 5));
+        auto *status = t->cellWidget(row, 5)->findChild<QPushButton *>("status");
         QCOMPARE(status->toolTip(), QStringLiteral("Désactiver"));
         QTest::mouseClick(status, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return cell(t, rowOf(t, QStringLiteral("Blaise Kouam")), 5) == QStringLiteral("Inactif"); }, 20'000));
@@ -278,7 +280,7 @@ private slots:
         // A failed toggle says so where the user acted and changes nothing.
         QCOMPARE(call("DELETE", "/employees/" + m_ids["hr-8"]).status, 200);
         row = rowOf(t, QStringLiteral("Solange Atangana"));
-        QTest::mouseClick(qobject_cast<QPushButton *>(t->cellWidget(row, 5)), Qt::LeftButton);
+        QTest::mouseClick(t->cellWidget(row, 5)->findChild<QPushButton *>("status"), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return page->failure()->hasMessage(); }, 20'000));
         QCOMPARE(page->failure()->text(), QStringLiteral("⚠ Employé introuvable."));
         QVERIFY(page->failure()->isVisible());
@@ -341,7 +343,8 @@ private slots:
         QCOMPARE(page->totals()[2]->text(), QStringLiteral("Autres contrats : 3"));
         QStringList legend;
         for (QLabel *l : page->legend()->findChildren<QLabel *>())
-            legend << l->text();
+            if (l->isVisible())
+                legend << l->text();
         QVERIFY(legend.join('|').contains(QStringLiteral("Contractuel")));
         QVERIFY(legend.join('|').contains(QStringLiteral("Stagiaire")));
         shoot(&window, QStringLiteral("hr-dashboard"));
@@ -374,7 +377,8 @@ private slots:
         QVERIFY(subtitle);
         QStringList chips;
         for (QLabel *l : page->chips()->findChildren<QLabel *>())
-            chips << l->text();
+            if (l->isVisible())
+                chips << l->text();
         QCOMPARE(chips, (QStringList{"Direction (1)", "Commercial (2)", "Finance (2)", "Informatique (1)", "Administration (2)"}));
         QCOMPARE(page->canvas()->cardRect(m_ids["hr-3"]).topLeft(), QPoint(496, 224));
         QVERIFY(!page->emptyText()->isVisible());
