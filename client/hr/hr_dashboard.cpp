@@ -138,6 +138,7 @@ void HRDashboard::rebuild()
         chip->setText(QStringLiteral("<span style=\"color:%1\">●</span> %2 : <b>%3</b>")
                           .arg(ContractBar::colourOf(type).name(), contractLabel(type, LabelSet::Dashboard).toHtmlEscaped())
                           .arg(count));
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         legend->addWidget(chip);
         chip->show();
     }

@@ -382,6 +382,7 @@ OrganigrammeHRPage::OrganigrammeHRPage(HrStore *store, QWidget *parent)
     connect(m_edit, &QPushButton::clicked, this, [this] {
         m_editing = !m_editing;
         m_edit->setText(m_editing ? QStringLiteral("Terminer l'édition") : QStringLiteral("Modifier"));
+        m_edit->setMinimumWidth(m_edit->sizeHint().width());
         m_editChip->setVisible(m_editing);
         m_canvas->setEditing(m_editing);
         if (!m_editing)
@@ -425,6 +426,7 @@ void OrganigrammeHRPage::rebuild()
         chip->setText(QStringLiteral("%1 (%2)").arg(dep).arg(count));
         chip->setStyleSheet(QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:3px 10px;")
                                 .arg(col.fill, col.text, col.border));
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chips->addWidget(chip);
         chip->show();
     }
