@@ -78,6 +78,7 @@ HRDashboard::HRDashboard(HrStore *store, QWidget *parent)
                              QStringLiteral("Jours approuvés ce mois")};
     for (int i = 0; i < labels.size(); ++i) {
         auto *card = new kit::StatCard(labels.at(i), QStringLiteral("—"), this);
+        card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         m_cards.append(card);
         cards->addWidget(card, 0, i);
     }
