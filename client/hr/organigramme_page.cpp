@@ -35,8 +35,8 @@ using namespace chart;
 OrgChartCanvas::OrgChartCanvas(QWidget *parent)
     : QWidget(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // Focus only on a click: taking it on arrival would scroll the area to the drawing.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void OrgChartCanvas::setStaff(const QList<Employee> &staff)
