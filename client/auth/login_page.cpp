@@ -1,5 +1,8 @@
 #include "client/auth/login_page.h"
 
+#include "client/core/build_config.h"
+#include "client/core/external_opener.h"
+
 #include "client/auth/auth_widgets.h"
 #include "client/core/auth_rules.h"
 #include "client/core/session.h"
@@ -346,14 +349,19 @@ QWidget *LoginPage::buildCredentials()
     connect(m_password, &QLineEdit::returnPressed, this, &LoginPage::submitCredentials);
     form->addWidget(m_submit);
 
-    auto *orRow = new QHBoxLayout;
-    orRow->addWidget(separator(card), 1);
-    orRow->addWidget(plainLabel(t("common.or"), QStringLiteral("or"), card, "muted"));
-    orRow->addWidget(separator(card), 1);
-    form->addLayout(orRow);
-    auto *google = kit::makeButton(t("auth.continueWithGoogle"), kit::ButtonKind::Secondary, card);
-    google->setObjectName(QStringLiteral("google"));
-    form->addWidget(google);
+    // Controls whose target this build does not name are left out rather than shown dead.
+    const QString googleUrl = QString::fromUtf8(build::kGoogleSignInUrl);
+    if (!googleUrl.isEmpty()) {
+        auto *orRow = new QHBoxLayout;
+        orRow->addWidget(separator(card), 1);
+        orRow->addWidget(plainLabel(t("common.or"), QStringLiteral("or"), card, "muted"));
+        orRow->addWidget(separator(card), 1);
+        form->addLayout(orRow);
+        auto *google = kit::makeButton(t("auth.continueWithGoogle"), kit::ButtonKind::Secondary, card);
+        google->setObjectName(QStringLiteral("google"));
+        connect(google, &QPushButton::clicked, this, [googleUrl] { core::ExternalOpener::open(QUrl(googleUrl)); });
+        form->addWidget(google);
+    }
     outer->addWidget(card);
 
     auto *newRow = new QHBoxLayout;
@@ -367,20 +375,32 @@ QWidget *LoginPage::buildCredentials()
     newRow->addStretch(1);
     outer->addLayout(newRow);
 
-    QLabel *download = plainLabel(QStringLiteral("Télécharger l'application"), QStringLiteral("download"), page, "muted");
-    download->setAlignment(Qt::AlignCenter);
-    outer->addWidget(download);
-    auto *stores = new QHBoxLayout;
-    stores->addStretch(1);
-    for (const char *store : {"▶ Google Play", " App Store", "⊞ Windows"}) {
-        auto *b = new QPushButton(QString::fromUtf8(store), page);
+    const QList<QPair<QString, QString>> storeLinks = {
+        {QStringLiteral("▶ Google Play"), QString::fromUtf8(build::kStoreAndroidUrl)},
+        {QStringLiteral(" App Store"), QString::fromUtf8(build::kStoreAppleUrl)},
+        {QStringLiteral("⊞ Windows"), QString::fromUtf8(build::kStoreWindowsUrl)}};
+    QHBoxLayout *stores = nullptr;
+    for (const auto &[label, url] : storeLinks) {
+        if (url.isEmpty())
+            continue;
+        if (!stores) {
+            QLabel *download = plainLabel(QStringLiteral("Télécharger l'application"), QStringLiteral("download"), page, "muted");
+            download->setAlignment(Qt::AlignCenter);
+            outer->addWidget(download);
+            stores = new QHBoxLayout;
+            stores->addStretch(1);
+        }
+        auto *b = new QPushButton(label, page);
         b->setObjectName(QStringLiteral("storeBadge"));
-        b->setFocusPolicy(Qt::NoFocus);
         b->setStyleSheet(QStringLiteral("QPushButton { background: #111827; color: white; border: none; border-radius: 8px; padding: 6px 12px; font-size: 12px; }"));
+        const QUrl target(url);
+        connect(b, &QPushButton::clicked, this, [target] { core::ExternalOpener::open(target); });
         stores->addWidget(b);
     }
-    stores->addStretch(1);
-    outer->addLayout(stores);
+    if (stores) {
+        stores->addStretch(1);
+        outer->addLayout(stores);
+    }
 
     auto *footer = new QHBoxLayout;
     footer->addStretch(1);

@@ -108,6 +108,20 @@ bool methodSendsCode(const QString &mfaMethod)
     return mfaMethod == QLatin1String("EMAIL") || mfaMethod == QLatin1String("SMS");
 }
 
+bool verifiedAccountIsActive(const QJsonValue &data)
+{
+    return data.toObject().value(QStringLiteral("status")).toString() == QLatin1String("ACTIVE");
+}
+
+QString verifyFailureTitle(const QString &code)
+{
+    if (code == QLatin1String("VERIFY_TOKEN_USED"))
+        return QStringLiteral("Lien déjà utilisé");
+    if (code == QLatin1String("VERIFY_TOKEN_EXPIRED"))
+        return QStringLiteral("Lien expiré");
+    return QStringLiteral("Lien invalide ou expiré");
+}
+
 QString verifyPendingPath(const QString &email)
 {
     return QStringLiteral("/auth/verify-email?pending=1&email=") + QString::fromLatin1(QUrl::toPercentEncoding(email));

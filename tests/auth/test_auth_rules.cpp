@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace veltora;
@@ -31,6 +32,38 @@ class TestAuthRules : public QObject
 {
     Q_OBJECT
 private slots:
+    void confirmationOutcome_data()
+    {
+        QTest::addColumn<QJsonValue>("data");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("approved at once") << QJsonValue(QJsonObject{{"emailVerified", true}, {"status", "ACTIVE"}}) << true;
+        QTest::newRow("waits for the team") << QJsonValue(QJsonObject{{"emailVerified", true}, {"status", "PENDING_APPROVAL"}}) << false;
+        QTest::newRow("no status") << QJsonValue(QJsonObject{{"emailVerified", true}}) << false;
+        QTest::newRow("no data") << QJsonValue() << false;
+    }
+    void confirmationOutcome()
+    {
+        QFETCH(QJsonValue, data);
+        QFETCH(bool, active);
+        QCOMPARE(core::auth::verifiedAccountIsActive(data), active);
+    }
+
+    void refusedLinkTitle_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("used") << "VERIFY_TOKEN_USED" << "Lien déjà utilisé";
+        QTest::newRow("expired") << "VERIFY_TOKEN_EXPIRED" << "Lien expiré";
+        QTest::newRow("unknown") << "VERIFY_TOKEN_INVALID" << "Lien invalide ou expiré";
+        QTest::newRow("no reply") << "" << "Lien invalide ou expiré";
+    }
+    void refusedLinkTitle()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, title);
+        QCOMPARE(core::auth::verifyFailureTitle(code), title);
+    }
+
     void loginReplies()
     {
         const QString token = tokenFor({{"sub", "1"}, {"accountType", "CABINET"}});

@@ -359,15 +359,18 @@ private slots:
         verify = qobject_cast<auth::VerifyEmailPage *>(w.view->currentView());
         QCOMPARE(verify->state(), auth::VerifyEmailPage::State::Verifying);
         QCOMPARE(verify->titleText(), QStringLiteral("Vérification en cours…"));
-        QTRY_COMPARE(verify->state(), auth::VerifyEmailPage::State::AwaitingApproval);
+        // This service approves accounts itself: the page says the account is active, not waiting.
+        QTRY_COMPARE(verify->state(), auth::VerifyEmailPage::State::Active);
         QCOMPARE(verify->titleText(), QStringLiteral("E-mail confirmé ✅"));
-        shot(w.root, "auth-verify-approved");
+        QVERIFY(verify->loginLink()->isVisible());
+        QCOMPARE(verify->loginLink()->text(), QStringLiteral("Se connecter"));
+        shot(w.root, "auth-verify-active");
 
         Window again(m_service.baseUrl(), m_dir.filePath("register-again"),
                      "/auth/verify-email?email=" + QUrl::toPercentEncoding(email) + "&token=" + QUrl::toPercentEncoding(token));
         auto *second = again.page<auth::VerifyEmailPage>();
         QTRY_COMPARE(second->state(), auth::VerifyEmailPage::State::Error);
-        QCOMPARE(second->titleText(), QStringLiteral("Lien invalide ou expiré"));
+        QCOMPARE(second->titleText(), QStringLiteral("Lien déjà utilisé"));
         QVERIFY(!second->errorDetail().isEmpty());
         QVERIFY(second->resendButton()->isVisible());
         shot(again.root, "auth-verify-error");
