@@ -13,6 +13,7 @@
 #include "client/frame/nav/router.h"
 
 #include <QFrame>
+#include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -294,6 +295,13 @@ QWidget *LoginPage::buildCredentials()
     pwHead->addStretch(1);
     QPushButton *forgot = linkButton(t("auth.forgotPassword"), QStringLiteral("forgotPassword"), card);
     forgot->setFocusPolicy(Qt::NoFocus);
+    connect(forgot, &QPushButton::clicked, this, [this] {
+        if (!m_router)
+            return;
+        const QString typed = m_email->text().trimmed();
+        m_router->push(typed.isEmpty() ? QStringLiteral("/auth/forgot-password")
+                                       : QStringLiteral("/auth/forgot-password?email=") + QString::fromLatin1(QUrl::toPercentEncoding(typed)));
+    });
     pwHead->addWidget(forgot);
     form->addLayout(pwHead);
     auto *pwRow = new QHBoxLayout;

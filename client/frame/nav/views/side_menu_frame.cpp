@@ -3,6 +3,7 @@
 #include "client/core/session.h"
 #include "client/frame/nav/views/content_area.h"
 #include "client/frame/nav/views/tab_strip.h"
+#include "client/frame/nav/views/view_registry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,7 +111,12 @@ SideMenuFrame::SideMenuFrame(Kind kind, const ViewContext &context, QWidget *par
     if (kind == Kind::Console)
         col->addWidget(new QLabel(QStringLiteral("Opérateur plateforme"), side));
     auto *password = menuButton(QStringLiteral("🔑 Changer le mot de passe"), side);
-    connect(password, &QPushButton::clicked, this, &SideMenuFrame::changePasswordRequested);
+    password->setAccessibleName(QStringLiteral("Changer le mot de passe"));
+    connect(password, &QPushButton::clicked, this, [this] {
+        emit changePasswordRequested();
+        if (const auto open = ViewRegistry::instance().action(QStringLiteral("changePassword")))
+            open(m_context, window());
+    });
     col->addWidget(password);
     auto *logout = menuButton(kind == Kind::Console ? QStringLiteral("↩ Déconnexion") : QStringLiteral("Déconnexion"), side);
     logout->setObjectName(QStringLiteral("logout"));
