@@ -146,7 +146,9 @@ LoginPage::LoginPage(core::Session *session, frame::Router *router, QWidget *par
     m_steps->setMinimumWidth(340);
     centre->addWidget(m_steps, 10);
     centre->addStretch(1);
-    rightLayout->addStretch(1);
+    // Anchored at the top: a message under a field grows the card downwards and never moves
+    // the controls above it.
+    rightLayout->addSpacing(24);
     rightLayout->addLayout(centre);
     rightLayout->addStretch(1);
     row->addWidget(right, 6);

@@ -66,8 +66,7 @@ VerifyEmailPage::VerifyEmailPage(core::Session *session, frame::Router *router, 
     applyPublicBackground(this);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 32, 24, 32);
-    outer->addStretch(1);
+    outer->setContentsMargins(24, 56, 24, 32);
     auto *brand = new QHBoxLayout;
     brand->addStretch(1);
     brand->addWidget(logoMark(36, this));

@@ -54,7 +54,8 @@ ServerDialog::ServerDialog(LocalSettings &settings, QWidget *parent)
         "QPushButton#submit:disabled { background: #86efac; }"));
 
     auto *outer = new QVBoxLayout(this);
-    outer->addStretch(1);
+    // Anchored at the top: the error box grows the card downwards, the field stays put.
+    outer->addSpacing(40);
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("serverCard"));
     card->setMaximumWidth(520);
