@@ -154,9 +154,9 @@ LoginPage::LoginPage(core::Session *session, frame::Router *router, QWidget *par
     row->addWidget(right, 6);
 
     m_credentials = buildCredentials();
-    m_codeStep = buildCode();
+    // The code step is built when a second factor is asked for: the first frame shows only the
+    // credentials.
     m_steps->addWidget(m_credentials);
-    m_steps->addWidget(m_codeStep);
     m_steps->setCurrentWidget(m_credentials);
     m_panel->setVisible(false);
 }
@@ -585,6 +585,10 @@ void LoginPage::showNotVerified()
 
 void LoginPage::showCodeStep()
 {
+    if (!m_codeStep) {
+        m_codeStep = buildCode();
+        m_steps->addWidget(m_codeStep);
+    }
     m_step = Step::Code;
     const QString icon = m_mfaMethod == QLatin1String("EMAIL") ? QStringLiteral("✉️")
                          : m_mfaMethod == QLatin1String("SMS") ? QStringLiteral("📱")
@@ -667,11 +671,12 @@ void LoginPage::backToCredentials()
     m_step = Step::Credentials;
     m_tempToken.clear();
     m_pendingPassword.clear();
-    m_codeMessage->clear();
+    if (m_codeMessage)
+        m_codeMessage->clear();
     m_message->clear();
     m_notVerifiedRow->hide();
     m_sentNotice->clear();
-    {
+    if (m_code) {
         const QSignalBlocker block(m_code);
         m_code->clear();
     }
