@@ -66,6 +66,8 @@ private slots:
         QCOMPARE(frame->moduleLabels(), QStringList({"Gestion", "RH"}));
         QCOMPARE(frame->content()->tabStrip()->activeLabels(), QStringList{"Factures ventes"});
         QVERIFY(view.currentView()->objectName().startsWith("unbuilt:FacturesVentesPage"));
+        // The user reads the menu's name of the page, not the view's internal name.
+        QCOMPARE(qobject_cast<UnbuiltPage *>(view.currentView())->title(), QString("Factures ventes"));
         QVERIFY(!view.currentView()->findChildren<QLabel *>().isEmpty());
 
         frame->openFlyout("gestion");
@@ -165,6 +167,53 @@ private slots:
             save(view, ("frame-glide-" + QString::number(path.indexOf(module))).toLatin1());
             QCoreApplication::sendEvent(button, &leave);
         }
+    }
+
+    // "Paramètres" is marked while a settings tab is open; the bell opens an empty panel.
+    void settingsAndNotifications()
+    {
+        core::Session session;
+        session.setToken(tokenFor(companyClaims({"gestion"})));
+        RouterView view(&session, "/app/gestion");
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CompanyFrame *frame = view.companyFrame();
+        QVERIFY(!frame->settingsButton()->property("active").toBool());
+        QTest::mouseClick(frame->settingsButton(), Qt::LeftButton);
+        QCOMPARE(view.router()->current().startsWith("/app/settings"), true);
+        QVERIFY(view.companyFrame()->settingsButton()->property("active").toBool());
+
+        QPushButton *bell = buttonNamed(view.companyFrame()->sideBar(), "Notifications");
+        QVERIFY(bell && bell->isVisible());
+        QTest::mouseClick(bell, Qt::LeftButton);
+        QFrame *panel = view.companyFrame()->notificationsPanel();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        QStringList texts;
+        for (QLabel *label : panel->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY(texts.contains("Aucune notification"));
+        panel->close();
+    }
+
+    // A long company name ends in "…" inside the side bar, whole in the tooltip.
+    void longCompanyNameIsElided()
+    {
+        core::Session session;
+        QJsonObject claims = companyClaims({"gestion"});
+        claims["companyName"] = "Société Industrielle et Commerciale des Grands Lacs et du Littoral SARL";
+        session.setToken(tokenFor(claims));
+        RouterView view(&session, "/app");
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *name = view.companyFrame()->sideBar()->findChild<QLabel *>("sideName");
+        QVERIFY(name);
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        QCOMPARE(name->toolTip(), claims["companyName"].toString());
+        QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->width());
+        save(view, "frame-company-long-name");
     }
 
     void narrowWindow()
