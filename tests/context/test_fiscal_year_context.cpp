@@ -6,7 +6,7 @@
 #include "client/core/local_settings.h"
 #include "client/core/session.h"
 #include "client/core/token_holder.h"
-#include "client/frame/clock.h"
+#include "domain/calendar/clock.h"
 #include "client/frame/context/context_api.h"
 #include "client/frame/context/fiscal_year_context.h"
 #include "client/frame/context/fiscal_year_selector.h"
@@ -38,6 +38,7 @@
 
 using namespace veltora;
 using namespace veltora::frame;
+using namespace veltora::domain;
 using namespace veltora::testing;
 
 namespace {

@@ -140,13 +140,13 @@ const QList<SizeChoice> &companySizes()
     return sizes;
 }
 
-QList<frame::CountryEntry> filterCountries(const QString &query)
+QList<domain::CountryEntry> filterCountries(const QString &query)
 {
     const QString q = query.trimmed();
     if (q.isEmpty())
-        return frame::countryList();
-    QList<frame::CountryEntry> out;
-    for (const frame::CountryEntry &c : frame::countryList()) {
+        return domain::countryList();
+    QList<domain::CountryEntry> out;
+    for (const domain::CountryEntry &c : domain::countryList()) {
         if (c.name.contains(q, Qt::CaseInsensitive) || c.code.contains(q, Qt::CaseInsensitive))
             out.append(c);
     }
@@ -155,7 +155,7 @@ QList<frame::CountryEntry> filterCountries(const QString &query)
 
 QStringList countrySummary(const QString &type, const QString &country)
 {
-    const frame::CountryProfile p = frame::countryProfile(country);
+    const domain::CountryProfile p = domain::countryProfile(country);
     if (type == QLatin1String("COMPANY")) {
         return {p.flag + QLatin1Char(' ') + p.name,
                 QStringLiteral("Devise : ") + p.currency + QStringLiteral(" (") + p.currencySymbol + QLatin1Char(')'),
@@ -171,7 +171,7 @@ std::optional<QString> countryFromGeolocation(const QByteArray &reply)
     const QString code = QJsonDocument::fromJson(reply).object().value(QStringLiteral("country_code")).toString().trimmed().toUpper();
     if (code.isEmpty())
         return std::nullopt;
-    for (const frame::CountryEntry &c : frame::countryList()) {
+    for (const domain::CountryEntry &c : domain::countryList()) {
         if (c.code == code)
             return code;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -73,7 +73,7 @@ struct SizeChoice
 const QList<SizeChoice> &companySizes();
 
 // Countries whose name or code contains the query, ignoring case; all of them for a blank query.
-QList<frame::CountryEntry> filterCountries(const QString &query);
+QList<domain::CountryEntry> filterCountries(const QString &query);
 
 // The summary under the country: for a company the flag and name, then currency, plan and
 // norms; for the others one line.

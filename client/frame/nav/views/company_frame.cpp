@@ -1,7 +1,7 @@
 #include "client/frame/nav/views/company_frame.h"
 
 #include "client/core/session.h"
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
 #include "client/frame/nav/router.h"
 #include "client/frame/nav/views/content_area.h"
 #include "client/frame/nav/views/tab_strip.h"
@@ -239,7 +239,7 @@ void CompanyFrame::refreshSideBar()
     who->addLayout(names, 1);
     foot->addLayout(who);
     if (user->isCompany() && !user->country.isEmpty() && !user->currencySymbol.isEmpty()) {
-        auto *money = new QLabel(frame::flagOf(user->country) + QLatin1Char(' ') + user->currencySymbol, m_foot);
+        auto *money = new QLabel(domain::flagOf(user->country) + QLatin1Char(' ') + user->currencySymbol, m_foot);
         money->setTextFormat(Qt::PlainText);
         money->setObjectName(QStringLiteral("small"));
         foot->addWidget(money);

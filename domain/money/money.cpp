@@ -1,7 +1,7 @@
-#include "client/frame/money.h"
+#include "domain/money/money.h"
 
-#include "client/frame/country_data.h"
-#include "client/frame/rounding.h"
+#include "domain/country/country_data.h"
+#include "domain/money/rounding.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -9,7 +9,7 @@
 #include <QMutex>
 #include <cmath>
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 namespace {
 
@@ -268,4 +268,4 @@ QString formatDocumentAmount(qint64 cents)
     return frenchAmount(cents, Medium::Document) + QStringLiteral(" F CFA");
 }
 
-} // namespace veltora::frame
+} // namespace veltora::domain

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 // A file name that is safe to offer in a save dialog or to keep as a record's name: only the last
 // path component, no control characters or characters Windows refuses, no "..", no leading dots,
@@ -10,4 +10,4 @@ namespace veltora::frame {
 // `fallback` when nothing is left. Client and service share it.
 QString safeFileName(const QString &name, const QString &fallback, int maxLength = 0);
 
-} // namespace veltora::frame
+} // namespace veltora::domain

@@ -1,10 +1,10 @@
-#include "client/frame/rounding.h"
+#include "domain/money/rounding.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 namespace {
 
@@ -131,4 +131,4 @@ qint64 centsToUnitsHalfAwayFromZero(qint64 cents)
     return cents < 0 ? -units : units;
 }
 
-} // namespace veltora::frame
+} // namespace veltora::domain

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/frame/french_number.h"
+#include "domain/money/french_number.h"
 
 #include <QString>
 #include <QStringView>
@@ -10,7 +10,7 @@
 class QJsonValue;
 
 // Money is a whole number of hundredths ("cents") of the company currency, in qint64.
-namespace veltora::frame {
+namespace veltora::domain {
 
 // Values read from elsewhere (service replies, imported files): absent or not finite → 0; a text
 // gives its leading number only, so "12,50" → 1200 (the comma ends the number); then × 100 in
@@ -49,4 +49,4 @@ QString frenchAmount(qint64 cents, Medium medium = Medium::Screen);
 // Amounts as PDF documents and QR texts write them: "1 250 000 F CFA" (plain-space grouping).
 QString formatDocumentAmount(qint64 cents);
 
-} // namespace veltora::frame
+} // namespace veltora::domain

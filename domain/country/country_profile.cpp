@@ -1,12 +1,12 @@
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
 
-#include "client/frame/country_data.h"
+#include "domain/country/country_data.h"
 
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 namespace {
 
@@ -134,4 +134,4 @@ const QList<CountryEntry> &countryList()
     return list;
 }
 
-} // namespace veltora::frame
+} // namespace veltora::domain

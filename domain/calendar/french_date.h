@@ -7,7 +7,7 @@
 
 // Dates travel as ISO texts ("2026-03-05" or full time stamps) and are shown the French way.
 // Every calendar date here is a local date: a time stamp is read in the machine's time zone.
-namespace veltora::frame {
+namespace veltora::domain {
 
 // "05/03/2026"; empty for an invalid date.
 QString frenchDate(QDate date);
@@ -42,4 +42,4 @@ QString isoMonth(QDate date); // "2026-03"
 // UTC with milliseconds: "2026-03-05T13:03:09.000Z".
 QString isoTimestamp(const QDateTime &at);
 
-} // namespace veltora::frame
+} // namespace veltora::domain

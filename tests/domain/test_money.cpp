@@ -1,4 +1,4 @@
-#include "client/frame/money.h"
+#include "domain/money/money.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace veltora::frame;
+using namespace veltora::domain;
 
 namespace {
 const QString nnbsp = QString(QChar(0x202F)); // French group separator on screen

@@ -1,9 +1,9 @@
-#include "client/frame/french_date.h"
+#include "domain/calendar/french_date.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 namespace {
 
@@ -156,4 +156,4 @@ QString isoTimestamp(const QDateTime &at)
     return at.isValid() ? at.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
-} // namespace veltora::frame
+} // namespace veltora::domain

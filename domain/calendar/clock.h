@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 // The one source of "now" and "today" for the whole program, so that tests can fix the date.
 // Times are local (the machine's time zone), as the user reads them.
@@ -38,4 +38,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-} // namespace veltora::frame
+} // namespace veltora::domain

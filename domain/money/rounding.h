@@ -4,7 +4,7 @@
 
 // Every rounding rule the product states, once, by name. Use these instead of qRound,
 // std::round, printf or QString::number, whose tie rules differ from ours.
-namespace veltora::frame {
+namespace veltora::domain {
 
 // Nearest whole number, halves towards +∞: 2.5 → 3, −2.5 → −2, 0.49999999999999994 → 0.
 // The rule of "rounded", "rounded to the unit" and "nearest(x)"; floor(x + 0.5) without that
@@ -37,4 +37,4 @@ qint64 centsToUnitsHalfAwayFromZero(qint64 cents); // 250 → 3, −250 → −3
 // Largest whole number a double holds exactly; amounts beyond it are clamped.
 inline constexpr qint64 kMaxExactInteger = 9007199254740991LL;
 
-} // namespace veltora::frame
+} // namespace veltora::domain

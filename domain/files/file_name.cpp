@@ -1,9 +1,9 @@
-#include "client/frame/file_name.h"
+#include "domain/files/file_name.h"
 
 #include <QStringView>
 #include <algorithm>
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 QString safeFileName(const QString &name, const QString &fallback, int maxLength)
 {
@@ -31,4 +31,4 @@ QString safeFileName(const QString &name, const QString &fallback, int maxLength
     return out.isEmpty() ? fallback : out;
 }
 
-} // namespace veltora::frame
+} // namespace veltora::domain

@@ -1,8 +1,8 @@
-#include "client/frame/period.h"
+#include "domain/calendar/period.h"
 
-#include "client/frame/french_date.h"
+#include "domain/calendar/french_date.h"
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 QDate mondayOf(QDate day)
 {
@@ -86,4 +86,4 @@ bool inPeriod(QStringView date, QStringView from, QStringView to)
     return true;
 }
 
-} // namespace veltora::frame
+} // namespace veltora::domain

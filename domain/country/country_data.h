@@ -6,7 +6,7 @@
 
 // The four country tables behind the country profile, plus French currency names and the OHADA
 // member states. Codes are upper-case ISO 3166 codes; rows of each table are unique.
-namespace veltora::frame::country_data {
+namespace veltora::domain::country_data {
 
 struct CurrencyRow
 {
@@ -48,4 +48,4 @@ std::span<const NameRow> names();           // in code order
 std::span<const CurrencyNameRow> currencyNames(); // in currency-code order
 std::span<const QStringView> ohadaMembers(); // in treaty order
 
-} // namespace veltora::frame::country_data
+} // namespace veltora::domain::country_data

@@ -1,13 +1,13 @@
-#include "client/frame/fiscal_year.h"
+#include "domain/calendar/fiscal_year.h"
 
-#include "client/frame/french_date.h"
+#include "domain/calendar/french_date.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
 #include <algorithm>
 #include <functional>
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 namespace {
 QDate dayOf(const QString &text)
@@ -281,4 +281,4 @@ Transition transition(const FiscalYear &year, Action action, const FiscalYearLis
 }
 
 } // namespace fiscal
-} // namespace veltora::frame
+} // namespace veltora::domain

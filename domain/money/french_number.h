@@ -5,7 +5,7 @@
 #include <optional>
 
 // French number texts: digit grouping for the screen and for documents, and reading numbers.
-namespace veltora::frame {
+namespace veltora::domain {
 
 // Where a grouped number goes. Screens use the narrow no-break space (U+202F) that French
 // typography and the platform's locale data use; PDFs (WinAnsi fonts, which lack U+202F) and QR
@@ -36,4 +36,4 @@ std::optional<double> parseLeadingNumber(QStringView text);
 // optional sign, nothing else ("1 250,5" → 1250.5, "12.5" → 12.5, "12,5,0" / "12a" / "" → none).
 std::optional<double> parseUserNumber(QStringView text);
 
-} // namespace veltora::frame
+} // namespace veltora::domain

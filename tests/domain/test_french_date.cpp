@@ -1,11 +1,11 @@
-#include "client/frame/clock.h"
-#include "client/frame/french_date.h"
+#include "domain/calendar/clock.h"
+#include "domain/calendar/french_date.h"
 
 #include <QTest>
 #include <QTimeZone>
 #include <ctime>
 
-using namespace veltora::frame;
+using namespace veltora::domain;
 
 namespace {
 void useLocalZone(const char *zone)

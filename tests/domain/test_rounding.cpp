@@ -1,10 +1,10 @@
-#include "client/frame/rounding.h"
+#include "domain/money/rounding.h"
 
 #include <QTest>
 #include <cmath>
 #include <limits>
 
-using namespace veltora::frame;
+using namespace veltora::domain;
 
 class TestRounding : public QObject
 {

@@ -1,8 +1,8 @@
-#include "client/frame/clock.h"
+#include "domain/calendar/clock.h"
 
 #include <QMutex>
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 namespace {
 
@@ -89,4 +89,4 @@ QDateTime FixedClock::at() const
     return m_state->at;
 }
 
-} // namespace veltora::frame
+} // namespace veltora::domain

@@ -1,13 +1,13 @@
-#include "client/frame/french_number.h"
+#include "domain/money/french_number.h"
 
-#include "client/frame/rounding.h"
+#include "domain/money/rounding.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <system_error>
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 namespace {
 
@@ -181,4 +181,4 @@ std::optional<double> parseUserNumber(QStringView text)
     return readAscii(number, false);
 }
 
-} // namespace veltora::frame
+} // namespace veltora::domain

@@ -1,9 +1,9 @@
-#include "client/frame/french_number.h"
+#include "domain/money/french_number.h"
 
 #include <QTest>
 #include <cmath>
 
-using namespace veltora::frame;
+using namespace veltora::domain;
 
 namespace {
 QString screen(const char *text)

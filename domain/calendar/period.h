@@ -8,7 +8,7 @@
 // Periods chosen by the period bar (a year, a month or a week of a year) and by the period
 // filter (a free range with presets). Everything works on local calendar dates, never on
 // instants, so that a zone east of UTC cannot shift a Monday to a Sunday.
-namespace veltora::frame {
+namespace veltora::domain {
 
 // Both bounds inclusive, as local "YYYY-MM-DD" texts.
 struct Period
@@ -69,4 +69,4 @@ QList<T> filterByPeriod(const QList<T> &items, DateOf dateOf, const QString &fro
     return out;
 }
 
-} // namespace veltora::frame
+} // namespace veltora::domain

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace veltora::frame {
+namespace veltora::domain {
 
 enum class AccountingZone { France, Ohada, Ifrs };
 
@@ -52,4 +52,4 @@ struct CountryEntry
 // Every named country, sorted by French name as a French reader expects ("Égypte" among the E).
 const QList<CountryEntry> &countryList();
 
-} // namespace veltora::frame
+} // namespace veltora::domain

@@ -11,7 +11,7 @@ class QJsonValue;
 // Fiscal years as the service and the client both reason about them: the record, the selected
 // year's correction, the read-only rule, the creation rule and the status machine. The service
 // links this too, so a refusal reads the same on both sides.
-namespace veltora::frame {
+namespace veltora::domain {
 
 enum class FiscalYearStatus { Open, Closed, Locked, Draft };
 
@@ -103,4 +103,4 @@ struct Transition
 Transition transition(const FiscalYear &year, Action action, const FiscalYearList &all);
 
 } // namespace fiscal
-} // namespace veltora::frame
+} // namespace veltora::domain

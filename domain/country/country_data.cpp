@@ -1,7 +1,7 @@
-#include "client/frame/country_data.h"
+#include "domain/country/country_data.h"
 
 // Transcribed row by row; the tests check every table's size and order.
-namespace veltora::frame::country_data {
+namespace veltora::domain::country_data {
 
 namespace {
 
@@ -789,4 +789,4 @@ std::span<const NameRow> names() { return kNames; }
 std::span<const CurrencyNameRow> currencyNames() { return kCurrencyNames; }
 std::span<const QStringView> ohadaMembers() { return kOhada; }
 
-} // namespace veltora::frame::country_data
+} // namespace veltora::domain::country_data

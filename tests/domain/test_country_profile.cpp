@@ -1,10 +1,10 @@
-#include "client/frame/country_data.h"
-#include "client/frame/country_profile.h"
+#include "domain/country/country_data.h"
+#include "domain/country/country_profile.h"
 
 #include <QSet>
 #include <QTest>
 
-using namespace veltora::frame;
+using namespace veltora::domain;
 
 class TestCountryProfile : public QObject
 {
