@@ -4,6 +4,7 @@
 #include "domain/country/country_profile.h"
 #include "client/frame/nav/router.h"
 #include "client/frame/nav/views/content_area.h"
+#include "client/frame/nav/views/menu_button.h"
 #include "client/frame/nav/views/tab_strip.h"
 
 #include <QEvent>
@@ -160,7 +161,7 @@ void CompanyFrame::buildSideBar()
     brand->setObjectName(QStringLiteral("brand"));
     col->addWidget(brand);
     col->addSpacing(8);
-    m_home = sideButton(QStringLiteral("🏠  Accueil"), m_side);
+    m_home = new MenuButton(QStringLiteral("🏠"), QStringLiteral("Accueil"), m_side);
     connect(m_home, &QPushButton::clicked, this, [this] { emit navigate(QStringLiteral("/app")); });
     col->addWidget(m_home);
     auto *sep = new QFrame(m_side);
@@ -187,7 +188,8 @@ void CompanyFrame::refreshSideBar()
     }
     m_moduleButtons.clear();
     for (const Module &module : menus::visibleModules(user ? user->modules : QStringList())) {
-        auto *button = sideButton(module.icon + QStringLiteral("  ") + module.label, m_side);
+        auto *button = new MenuButton(module.icon, module.label, m_side);
+        button->setAccessibleName(module.icon + QStringLiteral("  ") + module.label);
         button->setProperty("moduleKey", module.key);
         button->installEventFilter(this);
         const QString root = module.root;
@@ -335,9 +337,7 @@ void CompanyFrame::openFlyout(const QString &moduleKey)
     col->addWidget(title);
     const QString path = m_context.match.path;
     for (const MenuEntry &entry : module->entries) {
-        auto *b = new QPushButton(literalButtonText(entry.icon + QStringLiteral("  ") + entry.label), m_flyout);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setAccessibleName(entry.label);
+        auto *b = new MenuButton(entry.icon, entry.label, m_flyout);
         b->setProperty("active", menus::isActive(entry.path, entry.exact, path));
         const QString target = entry.path;
         connect(b, &QPushButton::clicked, this, [this, target] {

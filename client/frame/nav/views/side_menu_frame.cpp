@@ -2,6 +2,7 @@
 
 #include "client/core/session.h"
 #include "client/frame/nav/views/content_area.h"
+#include "client/frame/nav/views/menu_button.h"
 #include "client/frame/nav/views/tab_strip.h"
 #include "client/frame/nav/views/view_registry.h"
 
@@ -92,8 +93,7 @@ SideMenuFrame::SideMenuFrame(Kind kind, const ViewContext &context, QWidget *par
     }
     col->addSpacing(12);
     for (const MenuEntry &entry : *menu) {
-        auto *b = menuButton(literalButtonText(entry.icon + QStringLiteral("  ") + entry.label), side);
-        b->setAccessibleName(entry.label);
+        auto *b = new MenuButton(entry.icon, entry.label, side);
         const QString target = entry.path;
         connect(b, &QPushButton::clicked, this, [this, target] { emit navigate(target); });
         col->addWidget(b);
