@@ -1,6 +1,6 @@
 #include "service/auth/registration_rules.h"
 
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
 #include "service/auth/password.h"
 
 #include <QRegularExpression>
@@ -22,7 +22,7 @@ bool allDigits(const QString &text, int count)
 
 bool isKnownCountry(const QString &code)
 {
-    for (const frame::CountryEntry &entry : frame::countryList()) {
+    for (const domain::CountryEntry &entry : domain::countryList()) {
         if (entry.code == code)
             return true;
     }

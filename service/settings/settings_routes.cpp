@@ -1,7 +1,7 @@
 // /settings/company and /settings/agences: the company record and its agencies, always those of
 // the token's company.
-#include "client/frame/country_profile.h"
-#include "client/frame/money.h"
+#include "domain/country/country_profile.h"
+#include "domain/money/money.h"
 #include "service/registry.h"
 #include "service/storage/database.h"
 
@@ -92,8 +92,8 @@ QVariant storedValue(const Field &f, const QJsonValue &v)
     case Kind::Money: {
         if (!v.isDouble() && !v.isString())
             throw invalid(name, QStringLiteral("montant attendu."));
-        const std::optional<qint64> cents = v.isDouble() ? std::optional<qint64>(frame::toCents(v.toDouble()))
-                                                         : frame::parseUserAmount(v.toString());
+        const std::optional<qint64> cents = v.isDouble() ? std::optional<qint64>(domain::toCents(v.toDouble()))
+                                                         : domain::parseUserAmount(v.toString());
         if (!cents || *cents < 0)
             throw invalid(name, QStringLiteral("montant positif ou nul attendu."));
         return *cents;
@@ -148,13 +148,13 @@ QJsonObject companyRecord(Connection &db, const QString &companyId)
         const QVariant v = profile ? profile->value(QString::fromLatin1(f.column)) : QVariant();
         QJsonValue value = QJsonValue::Null;
         if (v.isValid() && !v.isNull())
-            value = f.kind == Kind::Money ? QJsonValue(frame::centsToAmount(v.toLongLong())) : QJsonValue::fromVariant(v);
+            value = f.kind == Kind::Money ? QJsonValue(domain::centsToAmount(v.toLongLong())) : QJsonValue::fromVariant(v);
         out.insert(QString::fromLatin1(f.json), value);
     }
     // The framework follows the country until the accounting settings change it; the chart follows the framework.
     if (out.value(QStringLiteral("accountingZone")).isNull())
         out.insert(QStringLiteral("accountingZone"),
-                   frame::accountingZoneKey(frame::countryProfile(out.value(QStringLiteral("country")).toString()).accountingZone));
+                   domain::accountingZoneKey(domain::countryProfile(out.value(QStringLiteral("country")).toString()).accountingZone));
     out.insert(QStringLiteral("accountingPlan"), planOfZone(out.value(QStringLiteral("accountingZone")).toString()));
     return out;
 }
