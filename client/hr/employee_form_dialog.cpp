@@ -5,7 +5,7 @@
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/theme.h"
 #include "client/hr/hr_store.h"
-#include "client/hr/rules/hr_labels.h"
+#include "domain/hr/hr_labels.h"
 
 #include <QComboBox>
 #include <QGridLayout>

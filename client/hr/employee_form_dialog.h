@@ -1,7 +1,12 @@
 #pragma once
 
 #include "client/frame/kit/modal_dialog.h"
-#include "client/hr/rules/employee_form.h"
+#include "domain/hr/employee_form.h"
+
+namespace veltora::hr {
+// The staff rules shared with the service.
+using namespace domain::hr;
+}
 
 class QComboBox;
 class QLineEdit;

@@ -1,14 +1,14 @@
 #include "client/hr/employes_page.h"
 
-#include "client/frame/clock.h"
-#include "client/frame/french_date.h"
+#include "domain/calendar/clock.h"
+#include "domain/calendar/french_date.h"
 #include "client/frame/kit/confirm_dialog.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/page_header.h"
 #include "client/frame/kit/theme.h"
 #include "client/hr/employee_form_dialog.h"
 #include "client/hr/hr_store.h"
-#include "client/hr/rules/hr_labels.h"
+#include "domain/hr/hr_labels.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -89,7 +89,7 @@ EmployeeFormDialog *EmployesPage::openForm(const QString &id)
 void EmployesPage::rebuild()
 {
     const QList<Employee> &all = m_store->employees();
-    const QDate today = frame::Clock::today();
+    const QDate today = domain::Clock::today();
     m_header->setSubtitle(QStringLiteral("%1 actifs sur %2").arg(activeCount(all, today)).arg(all.size()));
     const QList<Employee> rows = filterBySearch(all, m_search->text());
     m_table->clearSpans();
@@ -127,7 +127,7 @@ void EmployesPage::rebuild()
         m_table->setCellWidget(r, Name, nameCell);
         m_table->setItem(r, Email, new QTableWidgetItem(e.email));
         m_table->setItem(r, Type, new QTableWidgetItem(contractLabel(e.employmentType, LabelSet::Register)));
-        m_table->setItem(r, Start, new QTableWidgetItem(frame::frenchDate(e.startDate)));
+        m_table->setItem(r, Start, new QTableWidgetItem(domain::frenchDate(e.startDate)));
         auto *salary = new QTableWidgetItem(fcfa(e.grossSalaryCents));
         salary->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(r, Salary, salary);

@@ -1,13 +1,13 @@
 #include "client/hr/hr_dashboard.h"
 
-#include "client/frame/clock.h"
+#include "domain/calendar/clock.h"
 #include "client/frame/kit/page_header.h"
 #include "client/frame/kit/stat_card.h"
 #include "client/frame/kit/theme.h"
-#include "client/frame/french_number.h"
+#include "domain/money/french_number.h"
 #include "client/hr/hr_store.h"
-#include "client/hr/rules/hr_dashboard_figures.h"
-#include "client/hr/rules/hr_labels.h"
+#include "domain/hr/hr_dashboard_figures.h"
+#include "domain/hr/hr_labels.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -118,7 +118,7 @@ HRDashboard::HRDashboard(HrStore *store, QWidget *parent)
 
 void HRDashboard::rebuild()
 {
-    const DashboardFigures f = dashboardFigures(m_store->employees(), m_store->leaves(), frame::Clock::today());
+    const DashboardFigures f = dashboardFigures(m_store->employees(), m_store->leaves(), domain::Clock::today());
     m_cards[0]->setValue(QString::number(f.activeCount));
     m_cards[1]->setValue(fcfa(f.monthlyPayrollCents));
     m_cards[2]->setValue(QString::number(f.pendingLeaves));

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "client/core/api_client.h"
-#include "client/hr/rules/staff.h"
+#include "domain/hr/staff.h"
 
 #include <QJsonObject>
 #include <QObject>
+
+namespace veltora::hr {
+// The staff rules shared with the service.
+using namespace domain::hr;
+}
 
 namespace veltora::hr {
 

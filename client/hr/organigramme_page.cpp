@@ -1,12 +1,12 @@
 #include "client/hr/organigramme_page.h"
 
-#include "client/frame/clock.h"
+#include "domain/calendar/clock.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/page_header.h"
 #include "client/frame/kit/theme.h"
 #include "client/frame/output/views/print_facility.h"
 #include "client/hr/hr_store.h"
-#include "client/hr/rules/hr_labels.h"
+#include "domain/hr/hr_labels.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -458,7 +458,7 @@ void OrganigrammeHRPage::select(const QString &id)
 
 bool OrganigrammeHRPage::exportSvg()
 {
-    const QDate today = frame::Clock::today();
+    const QDate today = domain::Clock::today();
     const QString svg = orgChartSvg(m_store->employees(), today);
     if (svg.isEmpty())
         return false;
@@ -481,7 +481,7 @@ bool OrganigrammeHRPage::exportSvg()
 
 void OrganigrammeHRPage::print()
 {
-    const QString svg = orgChartSvg(m_store->employees(), frame::Clock::today());
+    const QString svg = orgChartSvg(m_store->employees(), domain::Clock::today());
     if (svg.isEmpty())
         return;
     auto *page = new SvgPage(svg.toUtf8(), nullptr);

@@ -1,9 +1,14 @@
 #pragma once
 
-#include "client/hr/rules/org_chart.h"
+#include "domain/hr/org_chart.h"
 
 #include <QWidget>
 #include <functional>
+
+namespace veltora::hr {
+// The staff rules shared with the service.
+using namespace domain::hr;
+}
 
 class QComboBox;
 class QLabel;

@@ -1,9 +1,9 @@
 // /employees: the company's staff register. Salaries are kept in whole hundredths; the active
 // rule is the one the client applies: started on or before the day, no end date or an end date
 // on or after it.
-#include "client/frame/clock.h"
-#include "client/frame/french_date.h"
-#include "client/frame/money.h"
+#include "domain/calendar/clock.h"
+#include "domain/calendar/french_date.h"
+#include "domain/money/money.h"
 #include "service/hr/hr_common.h"
 #include "service/storage/database.h"
 
@@ -49,7 +49,7 @@ const QList<TextField> &textFields()
 
 QString today()
 {
-    return frame::isoDate(frame::Clock::today());
+    return domain::isoDate(domain::Clock::today());
 }
 
 QJsonValue textOrNull(const QVariantMap &row, const char *column)
@@ -65,7 +65,7 @@ QJsonObject record(const QVariantMap &row)
         {QStringLiteral("firstName"), row.value(QStringLiteral("first_name")).toString()},
         {QStringLiteral("lastName"), row.value(QStringLiteral("last_name")).toString()},
         {QStringLiteral("employmentType"), row.value(QStringLiteral("employment_type")).toString()},
-        {QStringLiteral("grossSalary"), frame::centsToAmount(row.value(QStringLiteral("gross_salary_cents")).toLongLong())},
+        {QStringLiteral("grossSalary"), domain::centsToAmount(row.value(QStringLiteral("gross_salary_cents")).toLongLong())},
         {QStringLiteral("startDate"), row.value(QStringLiteral("start_date")).toString()},
         {QStringLiteral("endDate"), textOrNull(row, "end_date")},
         {QStringLiteral("managerId"), textOrNull(row, "manager_id")},
@@ -86,9 +86,9 @@ qint64 salaryCents(const QJsonValue &v)
 {
     std::optional<qint64> cents;
     if (v.isDouble() && std::isfinite(v.toDouble()) && std::abs(v.toDouble()) < 1e13)
-        cents = frame::toCents(v.toDouble());
+        cents = domain::toCents(v.toDouble());
     else if (v.isString())
-        cents = frame::parseUserAmount(v.toString());
+        cents = domain::parseUserAmount(v.toString());
     if (!cents)
         throw invalid(QStringLiteral("Salaire brut : montant attendu."));
     if (*cents <= 0)
@@ -170,7 +170,7 @@ void checkDates(const QString &start, const QVariant &end)
 
 QString nowStamp()
 {
-    return frame::isoTimestamp(QDateTime::currentDateTimeUtc());
+    return domain::isoTimestamp(QDateTime::currentDateTimeUtc());
 }
 
 Reply listEmployees(Context &c)
@@ -211,7 +211,7 @@ Reply stats(Context &c)
     const auto all = c.db().selectOne(("SELECT COUNT(*) AS n FROM employees e WHERE e.company_id = ?" + scope.clause("e", allParams)).constData(), allParams);
     return Reply::ok(QJsonObject{
         {QStringLiteral("active"), QJsonObject{{QStringLiteral("count"), active->value(QStringLiteral("n")).toLongLong()},
-                                               {QStringLiteral("totalMonthly"), frame::centsToAmount(active->value(QStringLiteral("total")).toLongLong())}}},
+                                               {QStringLiteral("totalMonthly"), domain::centsToAmount(active->value(QStringLiteral("total")).toLongLong())}}},
         {QStringLiteral("byType"), byType},
         {QStringLiteral("total"), all->value(QStringLiteral("n")).toLongLong()},
     });
@@ -237,10 +237,10 @@ Reply createEmployee(Context &c)
     const qint64 salary = salaryCents(body.value(QStringLiteral("grossSalary")));
     if (!body.contains(QStringLiteral("startDate")))
         throw invalid(QStringLiteral("La date d'entrée est requise."));
-    const QString start = frame::isoDate(dateValue(body.value(QStringLiteral("startDate")), QStringLiteral("Date d'entrée")));
+    const QString start = domain::isoDate(dateValue(body.value(QStringLiteral("startDate")), QStringLiteral("Date d'entrée")));
     const QJsonValue endValue = body.value(QStringLiteral("endDate"));
     const QVariant end = endValue.isNull() || endValue.isUndefined() ? QVariant()
-                                                                     : QVariant(frame::isoDate(dateValue(endValue, QStringLiteral("Date de fin"))));
+                                                                     : QVariant(domain::isoDate(dateValue(endValue, QStringLiteral("Date de fin"))));
     checkDates(start, end);
     const QVariant manager = checkedManager(c, scope.companyId, {}, body.value(QStringLiteral("managerId")));
     const QVariant agence = checkedAgence(c, scope, body.value(QStringLiteral("agenceId")), QVariant(), body.contains(QStringLiteral("agenceId")));
@@ -289,11 +289,11 @@ Reply updateEmployee(Context &c)
     if (has("grossSalary"))
         salary = salaryCents(body.value(QStringLiteral("grossSalary")));
     if (has("startDate"))
-        start = frame::isoDate(dateValue(body.value(QStringLiteral("startDate")), QStringLiteral("Date d'entrée")));
+        start = domain::isoDate(dateValue(body.value(QStringLiteral("startDate")), QStringLiteral("Date d'entrée")));
     if (has("endDate")) {
         const QJsonValue v = body.value(QStringLiteral("endDate"));
         end = v.isNull() || (v.isString() && v.toString().trimmed().isEmpty())
-            ? QVariant() : QVariant(frame::isoDate(dateValue(v, QStringLiteral("Date de fin"))));
+            ? QVariant() : QVariant(domain::isoDate(dateValue(v, QStringLiteral("Date de fin"))));
     }
     checkDates(start, end);
     if (has("managerId"))
@@ -337,7 +337,7 @@ Reply toggleStatus(Context &c)
     const QString day = today();
     const QString end = row.value(QStringLiteral("end_date")).toString();
     const bool active = row.value(QStringLiteral("start_date")).toString() <= day && (end.isEmpty() || end >= day);
-    const QVariant newEnd = active ? QVariant(frame::isoDate(frame::Clock::today().addDays(-1))) : QVariant();
+    const QVariant newEnd = active ? QVariant(domain::isoDate(domain::Clock::today().addDays(-1))) : QVariant();
     c.db().execute("UPDATE employees SET end_date = ?, updated_at = ? WHERE id = ? AND company_id = ?",
                    {newEnd, nowStamp(), id, scope.companyId});
     return Reply::ok(record(employeeRow(c, scope, id)));

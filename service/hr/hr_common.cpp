@@ -1,6 +1,6 @@
 #include "service/hr/hr_common.h"
 
-#include "client/frame/french_date.h"
+#include "domain/calendar/french_date.h"
 #include "service/storage/database.h"
 
 namespace veltora::service::hr {
@@ -53,7 +53,7 @@ HttpError notFound(const QString &text)
 
 QDate dateValue(const QJsonValue &v, const QString &label)
 {
-    const QDate d = v.isString() ? frame::parseIsoDate(QStringView(v.toString()).left(10)) : QDate();
+    const QDate d = v.isString() ? domain::parseIsoDate(QStringView(v.toString()).left(10)) : QDate();
     if (!d.isValid())
         throw invalid(QStringLiteral("%1 : date attendue au format AAAA-MM-JJ.").arg(label));
     return d;

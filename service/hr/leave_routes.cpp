@@ -1,6 +1,6 @@
 // /leaves: leave requests of the staff, scoped like the employees they belong to.
-#include "client/frame/clock.h"
-#include "client/frame/french_date.h"
+#include "domain/calendar/clock.h"
+#include "domain/calendar/french_date.h"
 #include "service/hr/hr_common.h"
 #include "service/storage/database.h"
 
@@ -127,9 +127,9 @@ Reply createLeave(Context &c)
     const auto seq = c.db().selectOne("SELECT COALESCE(MAX(seq), 0) + 1 AS next FROM leaves WHERE company_id = ?", {scope.companyId});
     c.db().execute("INSERT INTO leaves (id, company_id, seq, employee_id, type, start_date, end_date, days, status, reason, created_at)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {id, scope.companyId, seq->value(QStringLiteral("next")), employeeId, type, frame::isoDate(start),
-                    frame::isoDate(end), days, status, optionalText(body.value(QStringLiteral("reason")), QStringLiteral("Motif"), 2000),
-                    frame::isoTimestamp(QDateTime::currentDateTimeUtc())});
+                   {id, scope.companyId, seq->value(QStringLiteral("next")), employeeId, type, domain::isoDate(start),
+                    domain::isoDate(end), days, status, optionalText(body.value(QStringLiteral("reason")), QStringLiteral("Motif"), 2000),
+                    domain::isoTimestamp(QDateTime::currentDateTimeUtc())});
     return Reply::created(record(leaveRow(c, scope, id)));
 }
 
@@ -158,7 +158,7 @@ Reply updateLeave(Context &c)
     if (body.contains(QStringLiteral("status")) && body.value(QStringLiteral("status")).toString() != row.value(QStringLiteral("status")).toString())
         throw invalid(QStringLiteral("Le statut change par validation ou annulation."));
     c.db().execute("UPDATE leaves SET type = ?, start_date = ?, end_date = ?, days = ?, reason = ? WHERE id = ? AND company_id = ?",
-                   {type, frame::isoDate(start), frame::isoDate(end), days, reason, id, scope.companyId});
+                   {type, domain::isoDate(start), domain::isoDate(end), days, reason, id, scope.companyId});
     return Reply::ok(record(leaveRow(c, scope, id)));
 }
 

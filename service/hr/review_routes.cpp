@@ -1,5 +1,5 @@
 // /reviews: annual reviews with their objectives, scoped like the employees they belong to.
-#include "client/frame/french_date.h"
+#include "domain/calendar/french_date.h"
 #include "service/hr/hr_common.h"
 #include "service/storage/database.h"
 
@@ -69,7 +69,7 @@ QString objectivesValue(const QJsonValue &v)
         const QVariant id = optionalText(o.value(QStringLiteral("id")), QStringLiteral("Objectif"), 80);
         const QVariant due = o.value(QStringLiteral("dueDate")).isNull() || o.value(QStringLiteral("dueDate")).isUndefined()
                 || o.value(QStringLiteral("dueDate")).toString().isEmpty()
-            ? QVariant() : QVariant(frame::isoDate(dateValue(o.value(QStringLiteral("dueDate")), QStringLiteral("Échéance"))));
+            ? QVariant() : QVariant(domain::isoDate(dateValue(o.value(QStringLiteral("dueDate")), QStringLiteral("Échéance"))));
         const QJsonValue done = o.value(QStringLiteral("done"));
         if (!done.isUndefined() && !done.isNull() && !done.isBool())
             throw invalid(QStringLiteral("Objectif atteint : vrai ou faux attendu."));
@@ -90,7 +90,7 @@ QVariant optionalDateTime(const QJsonValue &v, const QString &label)
 {
     if (v.isNull() || v.isUndefined() || (v.isString() && v.toString().trimmed().isEmpty()))
         return QVariant();
-    if (!v.isString() || !frame::parseIsoDateTime(v.toString().trimmed()).isValid())
+    if (!v.isString() || !domain::parseIsoDateTime(v.toString().trimmed()).isValid())
         throw invalid(QStringLiteral("%1 : date attendue.").arg(label));
     return v.toString().trimmed();
 }
@@ -151,7 +151,7 @@ Reply createReview(Context &c)
                     optionalDateTime(body.value(QStringLiteral("completedAt")), QStringLiteral("Date de fin")),
                     optionalRating(body.value(QStringLiteral("rating"))),
                     optionalText(body.value(QStringLiteral("notes")), QStringLiteral("Notes"), 20000),
-                    objectivesValue(body.value(QStringLiteral("objectives"))), frame::isoTimestamp(QDateTime::currentDateTimeUtc())});
+                    objectivesValue(body.value(QStringLiteral("objectives"))), domain::isoTimestamp(QDateTime::currentDateTimeUtc())});
     return Reply::created(record(reviewRow(c, scope, id)));
 }
 

@@ -12,7 +12,7 @@
 #include "client/hr/hr_dashboard.h"
 #include "client/hr/hr_store.h"
 #include "client/hr/organigramme_page.h"
-#include "tests/hr/hr_sample.h"
+#include "tests/domain/hr_sample.h"
 #include "tests/support/http_call.h"
 #include "tests/support/test_service.h"
 
@@ -32,6 +32,7 @@
 
 using namespace veltora;
 using namespace veltora::hr;
+using namespace veltora::domain::hr;
 using namespace veltora::testing;
 
 class TestHrViews : public QObject

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "client/hr/rules/staff.h"
+#include "domain/hr/staff.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-namespace veltora::hr {
+namespace veltora::domain::hr {
 
 // Sizes of the org chart, shared by the screen and the SVG drawing.
 namespace chart {
@@ -75,4 +75,4 @@ QString orgChartSvg(const QList<Employee> &staff, QDate date);
 // "organigramme-YYYY-MM-DD.svg"
 QString orgChartFileName(QDate date);
 
-} // namespace veltora::hr
+} // namespace veltora::domain::hr

@@ -1,8 +1,8 @@
-#include "client/hr/rules/employee_form.h"
+#include "domain/hr/employee_form.h"
 
-#include "client/frame/money.h"
+#include "domain/money/money.h"
 
-namespace veltora::hr {
+namespace veltora::domain::hr {
 
 EmployeeFormValues EmployeeFormValues::fromEmployee(const Employee &e)
 {
@@ -12,7 +12,7 @@ EmployeeFormValues EmployeeFormValues::fromEmployee(const Employee &e)
     v.email = e.email;
     v.employmentType = e.employmentType.isEmpty() ? QStringLiteral("FULL_TIME") : e.employmentType;
     v.grossSalary = e.grossSalaryCents % 100 == 0 ? QString::number(e.grossSalaryCents / 100)
-                                                  : QString::number(frame::centsToAmount(e.grossSalaryCents), 'f', 2);
+                                                  : QString::number(domain::centsToAmount(e.grossSalaryCents), 'f', 2);
     v.startDate = e.startDate.left(10);
     v.phone = e.phone;
     v.paymentMethod = e.paymentMethod;
@@ -27,7 +27,7 @@ EmployeeFormValues EmployeeFormValues::fromEmployee(const Employee &e)
 
 std::optional<qint64> typedSalaryCents(const QString &text)
 {
-    return frame::parseUserAmount(text);
+    return domain::parseUserAmount(text);
 }
 
 bool canSubmit(const EmployeeFormValues &v)
@@ -41,7 +41,7 @@ QJsonObject employeeBody(const EmployeeFormValues &v, bool editing)
     QJsonObject body{{QStringLiteral("firstName"), v.firstName.trimmed()},
                      {QStringLiteral("lastName"), v.lastName.trimmed()},
                      {QStringLiteral("employmentType"), v.employmentType},
-                     {QStringLiteral("grossSalary"), frame::centsToAmount(typedSalaryCents(v.grossSalary).value_or(0))},
+                     {QStringLiteral("grossSalary"), domain::centsToAmount(typedSalaryCents(v.grossSalary).value_or(0))},
                      {QStringLiteral("startDate"), v.startDate}};
     const QList<QPair<const char *, QString>> optional{
         {"email", v.email}, {"phone", v.phone}, {"paymentMethod", v.paymentMethod},
@@ -93,4 +93,4 @@ int activeCount(const QList<Employee> &all, QDate day)
     return n;
 }
 
-} // namespace veltora::hr
+} // namespace veltora::domain::hr

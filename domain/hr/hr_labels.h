@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace veltora::hr {
+namespace veltora::domain::hr {
 
 inline const QStringList kEmploymentTypes{QStringLiteral("FULL_TIME"), QStringLiteral("PART_TIME"), QStringLiteral("CONTRACT"),
                                           QStringLiteral("INTERN")};
@@ -18,4 +18,4 @@ QString leaveStatusLabel(const QString &status);
 // "1 250 000 FCFA": whole units grouped the French way.
 QString fcfa(qint64 cents);
 
-} // namespace veltora::hr
+} // namespace veltora::domain::hr

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/hr/rules/staff.h"
+#include "domain/hr/staff.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -33,11 +33,11 @@ inline QList<QJsonObject> sampleStaffJson()
     };
 }
 
-inline QList<hr::Employee> sampleStaff()
+inline QList<domain::hr::Employee> sampleStaff()
 {
-    QList<hr::Employee> out;
+    QList<domain::hr::Employee> out;
     for (const QJsonObject &o : sampleStaffJson())
-        out.append(hr::Employee::fromJson(o));
+        out.append(domain::hr::Employee::fromJson(o));
     return out;
 }
 

@@ -1,9 +1,9 @@
-#include "client/hr/rules/staff.h"
+#include "domain/hr/staff.h"
 
-#include "client/frame/french_date.h"
-#include "client/frame/money.h"
+#include "domain/calendar/french_date.h"
+#include "domain/money/money.h"
 
-namespace veltora::hr {
+namespace veltora::domain::hr {
 
 namespace {
 QString text(const QJsonObject &o, const char *key)
@@ -35,7 +35,7 @@ Employee Employee::fromJson(const QJsonObject &o)
     e.email = text(o, "email");
     e.phone = text(o, "phone");
     e.employmentType = text(o, "employmentType");
-    e.grossSalaryCents = frame::toCents(o.value(QStringLiteral("grossSalary")));
+    e.grossSalaryCents = domain::toCents(o.value(QStringLiteral("grossSalary")));
     e.startDate = day(o, "startDate");
     e.endDate = day(o, "endDate");
     e.poste = text(o, "poste");
@@ -54,12 +54,12 @@ Employee Employee::fromJson(const QJsonObject &o)
 
 bool isActiveOn(const QString &startDate, const QString &endDate, QDate day)
 {
-    const QDate start = frame::localDate(startDate);
+    const QDate start = domain::localDate(startDate);
     if (!start.isValid() || start > day)
         return false;
     if (endDate.isEmpty())
         return true;
-    const QDate end = frame::localDate(endDate);
+    const QDate end = domain::localDate(endDate);
     return !end.isValid() || end >= day;
 }
 
@@ -137,4 +137,4 @@ QList<Employee> employeesFromItems(const QJsonValue &data)
     return out;
 }
 
-} // namespace veltora::hr
+} // namespace veltora::domain::hr

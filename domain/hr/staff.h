@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace veltora::hr {
+namespace veltora::domain::hr {
 
 // A person of the staff register as the HR screens use it. Salaries are whole hundredths.
 struct Employee
@@ -90,4 +90,4 @@ struct Review
 
 QList<Employee> employeesFromItems(const QJsonValue &data);
 
-} // namespace veltora::hr
+} // namespace veltora::domain::hr

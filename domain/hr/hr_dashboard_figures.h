@@ -1,11 +1,11 @@
 #pragma once
 
-#include "client/hr/rules/staff.h"
+#include "domain/hr/staff.h"
 
 #include <QList>
 #include <QPair>
 
-namespace veltora::hr {
+namespace veltora::domain::hr {
 
 // The four figures and the contract-type split of the HR dashboard. Head count and payroll
 // take the same population: the people active on `today`.
@@ -23,4 +23,4 @@ struct DashboardFigures
 
 DashboardFigures dashboardFigures(const QList<Employee> &staff, const QList<LeaveRequest> &leaves, QDate today);
 
-} // namespace veltora::hr
+} // namespace veltora::domain::hr

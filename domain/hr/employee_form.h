@@ -1,12 +1,12 @@
 #pragma once
 
-#include "client/hr/rules/staff.h"
+#include "domain/hr/staff.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
-namespace veltora::hr {
+namespace veltora::domain::hr {
 
 // What the employee form holds, as typed.
 struct EmployeeFormValues
@@ -45,4 +45,4 @@ bool matchesSearch(const Employee &e, const QString &search);
 QList<Employee> filterBySearch(const QList<Employee> &all, const QString &search);
 int activeCount(const QList<Employee> &all, QDate day);
 
-} // namespace veltora::hr
+} // namespace veltora::domain::hr

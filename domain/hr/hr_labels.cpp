@@ -1,11 +1,11 @@
-#include "client/hr/rules/hr_labels.h"
+#include "domain/hr/hr_labels.h"
 
-#include "client/frame/french_number.h"
-#include "client/frame/rounding.h"
+#include "domain/money/french_number.h"
+#include "domain/money/rounding.h"
 
 #include <QHash>
 
-namespace veltora::hr {
+namespace veltora::domain::hr {
 
 QString contractLabel(const QString &type, LabelSet set)
 {
@@ -38,7 +38,7 @@ QString leaveStatusLabel(const QString &status)
 
 QString fcfa(qint64 cents)
 {
-    return frame::groupDigits(frame::centsToUnitsHalfAwayFromZero(cents)) + QStringLiteral(" FCFA");
+    return domain::groupDigits(domain::centsToUnitsHalfAwayFromZero(cents)) + QStringLiteral(" FCFA");
 }
 
-} // namespace veltora::hr
+} // namespace veltora::domain::hr

@@ -1,12 +1,12 @@
-#include "client/hr/rules/org_chart.h"
+#include "domain/hr/org_chart.h"
 
-#include "client/frame/french_date.h"
-#include "client/hr/rules/hr_labels.h"
+#include "domain/calendar/french_date.h"
+#include "domain/hr/hr_labels.h"
 
 #include <QSet>
 #include <algorithm>
 
-namespace veltora::hr {
+namespace veltora::domain::hr {
 
 QList<Employee> chartRoots(const QList<Employee> &staff)
 {
@@ -253,14 +253,14 @@ QString orgChartSvg(const QList<Employee> &staff, QDate date)
     svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"middle\" font-size=\"11\" fill=\"#64748b\">%3</text>\n")
                .arg(W / 2)
                .arg(H - 12)
-               .arg(escapeXml(QStringLiteral("Organigramme — %1 — %2 collaborateurs").arg(frame::frenchLongDate(date)).arg(staff.size())));
+               .arg(escapeXml(QStringLiteral("Organigramme — %1 — %2 collaborateurs").arg(domain::frenchLongDate(date)).arg(staff.size())));
     svg += QStringLiteral("</svg>\n");
     return svg;
 }
 
 QString orgChartFileName(QDate date)
 {
-    return QStringLiteral("organigramme-") + frame::isoDate(date) + QStringLiteral(".svg");
+    return QStringLiteral("organigramme-") + domain::isoDate(date) + QStringLiteral(".svg");
 }
 
-} // namespace veltora::hr
+} // namespace veltora::domain::hr

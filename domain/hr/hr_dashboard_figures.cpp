@@ -1,9 +1,9 @@
-#include "client/hr/rules/hr_dashboard_figures.h"
+#include "domain/hr/hr_dashboard_figures.h"
 
-#include "client/frame/french_date.h"
-#include "client/hr/rules/hr_labels.h"
+#include "domain/calendar/french_date.h"
+#include "domain/hr/hr_labels.h"
 
-namespace veltora::hr {
+namespace veltora::domain::hr {
 
 DashboardFigures dashboardFigures(const QList<Employee> &staff, const QList<LeaveRequest> &leaves, QDate today)
 {
@@ -27,11 +27,11 @@ DashboardFigures dashboardFigures(const QList<Employee> &staff, const QList<Leav
     for (const LeaveRequest &l : leaves) {
         if (l.status == QLatin1String("PENDING"))
             ++f.pendingLeaves;
-        const QDate start = frame::localDate(l.startDate);
+        const QDate start = domain::localDate(l.startDate);
         if (l.status == QLatin1String("APPROVED") && start.year() == today.year() && start.month() == today.month())
             f.approvedDaysThisMonth += l.days;
     }
     return f;
 }
 
-} // namespace veltora::hr
+} // namespace veltora::domain::hr

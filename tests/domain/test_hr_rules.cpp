@@ -1,16 +1,17 @@
-// The HR area's rules: the active rule on its boundaries, the form's enabling and bodies, the
+// The HR rules: the active rule on its boundaries, the form's enabling and bodies, the
 // dashboard figures, the manager candidates, and the org-chart layout and SVG on the reference
 // staff.
-#include "client/hr/rules/employee_form.h"
-#include "client/hr/rules/hr_dashboard_figures.h"
-#include "client/hr/rules/hr_labels.h"
-#include "client/hr/rules/org_chart.h"
-#include "tests/hr/hr_sample.h"
+#include "domain/hr/employee_form.h"
+#include "domain/hr/hr_dashboard_figures.h"
+#include "domain/hr/hr_labels.h"
+#include "domain/hr/org_chart.h"
+#include "tests/domain/hr_sample.h"
 
 #include <QtTest>
 
 using namespace veltora;
-using namespace veltora::hr;
+using namespace veltora::domain::hr;
+namespace hr = veltora::domain::hr;
 
 class TestHrRules : public QObject
 {
