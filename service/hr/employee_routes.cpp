@@ -1,13 +1,14 @@
-// /employees: the company's staff register. Salaries are kept in whole hundredths; the active
-// rule is the one the client applies: started on or before the day, no end date or an end date
-// on or after it.
+// /employees: the company's staff register. Salaries are kept in whole hundredths; whether someone
+// is active is the shared rule the client applies too (domain::hr::isActiveOn), for today.
 #include "domain/calendar/clock.h"
 #include "domain/calendar/french_date.h"
+#include "domain/hr/staff.h"
 #include "domain/money/money.h"
 #include "service/hr/hr_common.h"
 #include "service/storage/database.h"
 
 #include <QJsonArray>
+#include <QMap>
 #include <QSet>
 #include <QUuid>
 #include <cmath>
@@ -47,15 +48,16 @@ const QList<TextField> &textFields()
     return fields;
 }
 
-QString today()
-{
-    return domain::isoDate(domain::Clock::today());
-}
-
 QJsonValue textOrNull(const QVariantMap &row, const char *column)
 {
     const QVariant v = row.value(QString::fromLatin1(column));
     return v.isValid() && !v.isNull() ? QJsonValue(v.toString()) : QJsonValue(QJsonValue::Null);
+}
+
+bool activeToday(const QVariantMap &row)
+{
+    return domain::hr::isActiveOn(row.value(QStringLiteral("start_date")).toString(), row.value(QStringLiteral("end_date")).toString(),
+                                  domain::Clock::today());
 }
 
 QJsonObject record(const QVariantMap &row)
@@ -75,9 +77,7 @@ QJsonObject record(const QVariantMap &row)
     };
     for (const TextField &f : textFields())
         out.insert(QString::fromLatin1(f.json), textOrNull(row, f.column));
-    const QString day = today();
-    const QString end = row.value(QStringLiteral("end_date")).toString();
-    out.insert(QStringLiteral("isActive"), row.value(QStringLiteral("start_date")).toString() <= day && (end.isEmpty() || end >= day));
+    out.insert(QStringLiteral("isActive"), activeToday(row));
     return out;
 }
 
@@ -178,42 +178,46 @@ Reply listEmployees(Context &c)
     const StaffScope scope = staffScope(c);
     QVariantList params{scope.companyId};
     QByteArray sql = "SELECT e.* FROM employees e WHERE e.company_id = ?" + scope.clause("e", params);
+    std::optional<bool> wanted;
     if (c.hasQuery(QStringLiteral("active"))) {
         const QString flag = c.query(QStringLiteral("active"));
         if (flag != QLatin1String("true") && flag != QLatin1String("false"))
             throw invalid(QStringLiteral("Le filtre « active » vaut true ou false."));
-        const QString day = today();
-        sql += flag == QLatin1String("true") ? " AND e.start_date <= ? AND (e.end_date IS NULL OR e.end_date >= ?)"
-                                             : " AND NOT (e.start_date <= ? AND (e.end_date IS NULL OR e.end_date >= ?))";
-        params << day << day;
+        wanted = flag == QLatin1String("true");
     }
     sql += " ORDER BY e.seq";
     QJsonArray items;
     for (const QVariantMap &row : c.db().select(sql.constData(), params))
-        items.append(record(row));
+        if (!wanted || activeToday(row) == *wanted)
+            items.append(record(row));
     return Reply::ok(QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("total"), items.size()}});
 }
 
 Reply stats(Context &c)
 {
     const StaffScope scope = staffScope(c);
-    const QString day = today();
-    QVariantList params{scope.companyId, day, day};
-    const QByteArray where = "WHERE e.company_id = ? AND e.start_date <= ? AND (e.end_date IS NULL OR e.end_date >= ?)"
-        + scope.clause("e", params);
-    const auto active = c.db().selectOne(("SELECT COUNT(*) AS n, COALESCE(SUM(e.gross_salary_cents), 0) AS total FROM employees e " + where).constData(), params);
+    QVariantList params{scope.companyId};
+    const QByteArray sql = "SELECT e.start_date, e.end_date, e.employment_type, e.gross_salary_cents FROM employees e"
+                           " WHERE e.company_id = ?" + scope.clause("e", params);
+    qint64 count = 0;
+    qint64 total = 0;
+    qint64 all = 0;
+    QMap<QString, qint64> types;
+    for (const QVariantMap &row : c.db().select(sql.constData(), params)) {
+        ++all;
+        if (!activeToday(row))
+            continue;
+        ++count;
+        total += row.value(QStringLiteral("gross_salary_cents")).toLongLong();
+        ++types[row.value(QStringLiteral("employment_type")).toString()];
+    }
     QJsonArray byType;
-    for (const QVariantMap &row : c.db().select(("SELECT e.employment_type AS t, COUNT(*) AS n FROM employees e " + where
-                                                 + " GROUP BY e.employment_type ORDER BY e.employment_type").constData(), params))
-        byType.append(QJsonObject{{QStringLiteral("employmentType"), row.value(QStringLiteral("t")).toString()},
-                                  {QStringLiteral("_count"), row.value(QStringLiteral("n")).toLongLong()}});
-    QVariantList allParams{scope.companyId};
-    const auto all = c.db().selectOne(("SELECT COUNT(*) AS n FROM employees e WHERE e.company_id = ?" + scope.clause("e", allParams)).constData(), allParams);
+    for (auto it = types.cbegin(); it != types.cend(); ++it)
+        byType.append(QJsonObject{{QStringLiteral("employmentType"), it.key()}, {QStringLiteral("_count"), it.value()}});
     return Reply::ok(QJsonObject{
-        {QStringLiteral("active"), QJsonObject{{QStringLiteral("count"), active->value(QStringLiteral("n")).toLongLong()},
-                                               {QStringLiteral("totalMonthly"), domain::centsToAmount(active->value(QStringLiteral("total")).toLongLong())}}},
+        {QStringLiteral("active"), QJsonObject{{QStringLiteral("count"), count}, {QStringLiteral("totalMonthly"), domain::centsToAmount(total)}}},
         {QStringLiteral("byType"), byType},
-        {QStringLiteral("total"), all->value(QStringLiteral("n")).toLongLong()},
+        {QStringLiteral("total"), all},
     });
 }
 
@@ -334,10 +338,7 @@ Reply toggleStatus(Context &c)
     const StaffScope scope = staffScope(c);
     const QString id = c.param(QStringLiteral("id"));
     const QVariantMap row = employeeRow(c, scope, id);
-    const QString day = today();
-    const QString end = row.value(QStringLiteral("end_date")).toString();
-    const bool active = row.value(QStringLiteral("start_date")).toString() <= day && (end.isEmpty() || end >= day);
-    const QVariant newEnd = active ? QVariant(domain::isoDate(domain::Clock::today().addDays(-1))) : QVariant();
+    const QVariant newEnd = activeToday(row) ? QVariant(domain::isoDate(domain::Clock::today().addDays(-1))) : QVariant();
     c.db().execute("UPDATE employees SET end_date = ?, updated_at = ? WHERE id = ? AND company_id = ?",
                    {newEnd, nowStamp(), id, scope.companyId});
     return Reply::ok(record(employeeRow(c, scope, id)));
