@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -48,3 +49,5 @@ private:
 };
 
 } // namespace veltora::accounting
+
+Q_DECLARE_METATYPE(veltora::accounting::AccountSuggestion)

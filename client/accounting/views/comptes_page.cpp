@@ -280,7 +280,7 @@ void ComptesPage::fillRow(int row, const ChartRow &r)
                 connect(confirm, &QPushButton::clicked, this, [this, confirm, a] {
                     confirm->setText(QStringLiteral("Suppression…"));
                     confirm->setEnabled(false);
-                    kDeleteCompte.send({{{QStringLiteral("id"), a.id}}}, this, [this](const core::ApiReply &reply) {
+                    kDeleteCompte.send(idArgs(a.id), this, [this](const core::ApiReply &reply) {
                         m_confirming.clear();
                         if (!reply.ok)
                             m_state->setText(reply.error.displayText(QStringLiteral("Erreur")));
@@ -354,7 +354,7 @@ void ComptesPage::openCreation(bool centralizer, const QString &numero, const QS
                                {QStringLiteral("intitule"), title->text().trimmed()},
                                {QStringLiteral("isSystem"), false},
                                {QStringLiteral("isCentralizer"), centralizer}};
-        kAddCompte.send({.body = body}, dialog, [this, dialog](const core::ApiReply &reply) {
+        kAddCompte.send(bodyArgs(body), dialog, [this, dialog](const core::ApiReply &reply) {
             dialog->setBusy(false);
             if (!reply.ok) {
                 dialog->showMessage(kit::MessageKind::Error, reply.error.displayText(QStringLiteral("Erreur lors de l'ajout")));
