@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -92,6 +93,20 @@ ComptesPage::ComptesPage(QWidget *parent) : QWidget(parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        const ChartRow r = m_rows.value(row);
+        if (!r.account || !m_editing.isEmpty())
+            return;
+        if (column == 1) {
+            m_editing = r.account->id;
+            m_confirming.clear();
+            rebuild();
+        } else if (r.account->isCentralizer && column != 8) {
+            if (!m_expanded.remove(r.account->id))
+                m_expanded.insert(r.account->id);
+            rebuild();
+        }
+    });
     layout->addWidget(m_table, 1);
 
     m_footer = new QLabel(this);
@@ -205,9 +220,31 @@ void ComptesPage::rebuild()
         m_state->clear();
     }
     m_state->setVisible(!m_state->text().isEmpty());
-    m_table->setRowCount(int(list.size()));
-    for (int i = 0; i < list.size(); ++i)
-        fillRow(i, list.at(i));
+    // A centralising row opened shows its sub-accounts (or why there are none) under it.
+    m_rows.clear();
+    m_table->setRowCount(0);
+    for (const ChartRow &r : list) {
+        const int row = m_table->rowCount();
+        m_table->insertRow(row);
+        m_rows.append(r);
+        fillRow(row, r);
+        if (!r.account || !r.account->isCentralizer || !m_expanded.contains(r.account->id))
+            continue;
+        const QList<CompanyAccount> subs = rows.subAccounts(*r.account);
+        if (subs.isEmpty()) {
+            const int empty = m_table->rowCount();
+            m_table->insertRow(empty);
+            m_rows.append(ChartRow{});
+            m_table->setItem(empty, 1, cell(QStringLiteral("Aucun compte auxiliaire trouvé pour la racine « %1 »")
+                                                .arg(domain::centralizerRoot(r.account->numero)), true));
+        }
+        for (const CompanyAccount &a : subs) {
+            const int sub = m_table->rowCount();
+            m_table->insertRow(sub);
+            m_rows.append(ChartRow{});
+            fillSubRow(sub, a);
+        }
+    }
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
@@ -221,7 +258,8 @@ void ComptesPage::fillRow(int row, const ChartRow &r)
 {
     const bool plan = r.source == RowSource::Plan;
     const bool centralizer = r.account && r.account->isCentralizer;
-    m_table->setItem(row, 0, cell(centralizer ? QStringLiteral("%1 ⚙").arg(r.numero) : r.numero, plan));
+    const QString marker = centralizer ? (m_expanded.contains(r.account->id) ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) : QString();
+    m_table->setItem(row, 0, cell(centralizer ? QStringLiteral("%1%2 ⚙").arg(marker, r.numero) : r.numero, plan));
     auto *title = cell(r.intitule, plan);
     if (r.source == RowSource::Active)
         title->setToolTip(QStringLiteral("Cliquer pour modifier l'intitulé"));
@@ -257,6 +295,10 @@ void ComptesPage::fillRow(int row, const ChartRow &r)
         const QString numero = r.numero, intitule = r.intitule;
         connect(add, &QPushButton::clicked, this, [this, numero, intitule] { openCreation(false, numero, intitule); });
         h->addWidget(add);
+    } else if (m_editing == r.account->id) {
+        auto *cancel = kit::makeButton(QStringLiteral("Annuler"), kit::ButtonKind::Ghost, actions);
+        connect(cancel, &QPushButton::clicked, this, [this] { m_editing.clear(); rebuild(); });
+        h->addWidget(cancel);
     } else {
         const CompanyAccount a = *r.account;
         switch (ChartRows::deletion(a)) {
@@ -300,6 +342,63 @@ void ComptesPage::fillRow(int row, const ChartRow &r)
         }
     }
     m_table->setCellWidget(row, 8, actions);
+    if (r.account && m_editing == r.account->id)
+        startEditing(row);
+}
+
+void ComptesPage::fillSubRow(int row, const CompanyAccount &a)
+{
+    const QString dash = QStringLiteral("—");
+    m_table->setItem(row, 0, cell(QStringLiteral("    ") + a.numero));
+    m_table->setItem(row, 1, cell(a.intitule));
+    m_table->setItem(row, 2, cell(QString::number(a.classe)));
+    m_table->setItem(row, 3, cell(typeLabel(a.type)));
+    m_table->setItem(row, 4, cell(QStringLiteral("✓ Actif")));
+    m_table->setItem(row, 5, cell(a.soldeDebiteur > 0 ? money(a.soldeDebiteur) : dash));
+    m_table->setItem(row, 6, cell(a.soldeCrediteur > 0 ? money(a.soldeCrediteur) : dash));
+    m_table->setItem(row, 7, cell(a.soldeNet == 0 ? dash : money(a.soldeNet < 0 ? -a.soldeNet : a.soldeNet)));
+}
+
+void ComptesPage::startEditing(int row)
+{
+    const ChartRow r = m_rows.value(row);
+    if (!r.account)
+        return;
+    auto *edit = new QLineEdit(r.intitule, m_table);
+    const QString id = r.account->id;
+    // Enter or leaving saves a non-empty title; an empty one just ends the edit; Escape ends it.
+    auto finish = [this, edit, id] {
+        if (m_editing != id)
+            return;
+        const QString text = edit->text().trimmed();
+        m_editing.clear();
+        if (!text.isEmpty())
+            saveTitle(id, text);
+        else
+            QMetaObject::invokeMethod(this, &ComptesPage::rebuild, Qt::QueuedConnection);
+    };
+    connect(edit, &QLineEdit::editingFinished, this, finish);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), edit, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        m_editing.clear();
+        QMetaObject::invokeMethod(this, &ComptesPage::rebuild, Qt::QueuedConnection);
+    });
+    m_table->setCellWidget(row, 1, edit);
+    edit->setFocus();
+    edit->selectAll();
+}
+
+void ComptesPage::saveTitle(const QString &id, const QString &text)
+{
+    core::CallArgs args = idArgs(id);
+    args.body = QJsonObject{{QStringLiteral("intitule"), text}};
+    kUpdateCompte.send(args, this, [this](const core::ApiReply &reply) {
+        if (!reply.ok) {
+            m_state->setText(reply.error.displayText(QStringLiteral("Erreur")));
+            m_state->show();
+        }
+        load();
+    });
 }
 
 void ComptesPage::openCreation(bool centralizer, const QString &numero, const QString &intitule)

@@ -2,6 +2,7 @@
 
 #include "client/accounting/rules/chart_rows.h"
 
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -34,6 +35,9 @@ private:
     void load();
     void rebuild();
     void fillRow(int row, const ChartRow &r);
+    void fillSubRow(int row, const CompanyAccount &a);
+    void startEditing(int row);
+    void saveTitle(const QString &id, const QString &text);
     QString money(qint64 cents) const;
 
     kit::PageHeader *m_header;
@@ -53,6 +57,9 @@ private:
     domain::AccountingZone m_zone = domain::AccountingZone::Ohada;
     std::optional<int> m_classe;
     QString m_confirming;   // id of the account whose deletion awaits confirmation
+    QString m_editing;      // id of the account whose title is being edited
+    QSet<QString> m_expanded; // centralising accounts shown with their sub-accounts
+    QList<ChartRow> m_rows; // what each table row shows (sub-account rows carry no source row)
     int m_pending = 0;
     bool m_failed = false;
 };
