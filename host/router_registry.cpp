@@ -30,7 +30,9 @@ void registerHostViews()
             fixed->setAlignment(Qt::AlignCenter);
             return fixed;
         }
-        auto *dialog = new core::ServerDialog(core::LocalSettings::instance(), parent);
+        core::ApiClient *client = core::ApiClient::current();
+        auto *dialog = new core::ServerDialog(core::LocalSettings::instance(), parent, core::ServerDialog::Mode::Settings,
+                                              client ? client->baseUrl() : QString());
         QObject::connect(dialog, &core::ServerDialog::connected, dialog, [dialog] { core::AppRoot::requestRestart(dialog); });
         return dialog;
     });

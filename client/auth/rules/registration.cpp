@@ -1,5 +1,7 @@
 #include "client/auth/rules/registration.h"
 
+#include <QHash>
+
 #include <QJsonDocument>
 
 namespace veltora::auth {
@@ -174,6 +176,23 @@ std::optional<QString> countryFromGeolocation(const QByteArray &reply)
             return code;
     }
     return std::nullopt;
+}
+
+QString refusedField(const QString &code)
+{
+    static const QHash<QString, QString> fields = {
+        {QStringLiteral("INVALID_EMAIL"), QStringLiteral("email")},
+        {QStringLiteral("EMAIL_TAKEN"), QStringLiteral("email")},
+        {QStringLiteral("WEAK_PASSWORD"), QStringLiteral("password")},
+        {QStringLiteral("COMPANY_NAME_REQUIRED"), QStringLiteral("companyName")},
+        {QStringLiteral("CABINET_NAME_REQUIRED"), QStringLiteral("cabinetName")},
+        {QStringLiteral("INVALID_TAILLE"), QStringLiteral("taille")},
+        {QStringLiteral("INVALID_COUNTRY"), QStringLiteral("country")},
+        {QStringLiteral("INVALID_SIREN"), QStringLiteral("idNumber")},
+        {QStringLiteral("INVALID_SIRET"), QStringLiteral("idNumber")},
+        {QStringLiteral("INVALID_NIU"), QStringLiteral("idNumber")},
+    };
+    return fields.value(code);
 }
 
 } // namespace veltora::auth

@@ -60,6 +60,11 @@ QString missingFieldsText(const RegistrationForm &form);
 // number only when its field applies to the chosen country.
 QJsonObject registrationBody(const RegistrationForm &form);
 
+// The form field a refusal of the service is about (its `code`), named as the form's fields
+// are: "email", "password", "companyName", "cabinetName", "taille", "country", "idNumber";
+// empty when the refusal is about no single field.
+QString refusedField(const QString &code);
+
 struct SizeChoice
 {
     QString key;

@@ -67,6 +67,12 @@ void FiscalYearContext::reload()
         m_observer->refetch();
 }
 
+void FiscalYearContext::refreshIfStale()
+{
+    if (m_observer)
+        m_observer->refetchIfStale();
+}
+
 std::optional<domain::FiscalYear> FiscalYearContext::current() const
 {
     if (const domain::FiscalYear *y = domain::fiscal::find(m_years, m_selected))

@@ -46,6 +46,8 @@ public:
 
     // Reads the list again (also done on its own after any write that makes it stale).
     void reload();
+    // Re-reads the list when it is no longer fresh; called each time an accounting view opens.
+    void refreshIfStale();
 
 signals:
     void changed();
