@@ -11,6 +11,7 @@
 #include "host/host_config.h"
 #include "host/main_window.h"
 #include "host/router_registry.h"
+#include "host/first_frame.h"
 #include "host/screenshot.h"
 #include "host/single_instance.h"
 
@@ -66,6 +67,8 @@ void setUpLanguage()
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer started;
+    started.start();
     const std::optional<host::HostConfig> config = host::buildHostConfig();
     if (!config)
         return fatal(host::kFatalThread);
@@ -145,6 +148,8 @@ int main(int argc, char *argv[])
     int status = 0;
     try {
         host::MainWindow window(options, host::routerFactory(signIn));
+        if (host::FirstFrameExit::requested())
+            new host::FirstFrameExit(&window, started);
         window.show();
         if (!automation && instance.listen())
             QObject::connect(&instance, &host::SingleInstance::routeReceived, &window, &host::MainWindow::openRoute);

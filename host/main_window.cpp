@@ -1,10 +1,13 @@
 #include "host/main_window.h"
 
+#include "client/core/api_client.h"
 #include "client/core/local_settings.h"
+#include "client/core/query_cache.h"
 #include "client/core/toast_list.h"
 #include "client/core/views/toast_host.h"
 #include "host/app_identity.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace veltora::host {
@@ -38,6 +41,17 @@ void MainWindow::openRoute(const QString &route)
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Back to the window after working elsewhere (or in another program): what went stale
+    // meanwhile is read again.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (core::ApiClient *client = core::ApiClient::current())
+            client->cache().refetchStale();
+    }
 }
 
 void MainWindow::rebuild()

@@ -20,6 +20,9 @@ public:
     // Shows a route in the running window (a link opened while Veltora runs).
     void openRoute(const QString &route);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     core::StartupOptions m_options;
     core::AppRoot::RouterFactory m_factory;

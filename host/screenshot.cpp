@@ -11,9 +11,11 @@
 namespace veltora::host {
 
 namespace {
-constexpr int kStepMs = 100;
-constexpr int kSettleMs = 500;     // idle this long before the picture is taken
-constexpr int kMinimumMs = 600;    // let the first calls start
+// The views start their calls while they are built, before the first frame: once that frame
+// is out and nothing is pending for a short while, the picture is ready.
+constexpr int kStepMs = 50;
+constexpr int kSettleMs = 150;     // idle this long before the picture is taken
+constexpr int kMinimumMs = 150;
 constexpr int kLimitMs = 30000;
 } // namespace
 

@@ -20,6 +20,7 @@ struct Registry
 // Health and renewal: the routes that exist before any area.
 void registerCoreRoutes(Registry &registry);
 void registerAuthRoutes(Registry &registry);
+void registerPasswordRecoveryRoutes(Registry &registry);
 // Generated from the areas the build found.
 void registerAreas(Registry &registry);
 

@@ -2,7 +2,7 @@
 
 #include "client/auth/auth_widgets.h"
 #include "client/auth/rules/registration.h"
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -77,7 +77,7 @@ void CountryPicker::refreshButton()
         m_button->setText(QStringLiteral("🌍  Sélectionner un pays"));
         return;
     }
-    const frame::CountryProfile p = frame::countryProfile(m_code);
+    const domain::CountryProfile p = domain::countryProfile(m_code);
     m_button->setText(p.flag + QStringLiteral("  ") + p.name + QStringLiteral("  (") + p.code + QLatin1Char(')'));
 }
 
@@ -126,8 +126,8 @@ QStringList CountryPicker::shownCodes() const
 void CountryPicker::refill()
 {
     m_list->clear();
-    const QList<frame::CountryEntry> found = filterCountries(m_search->text());
-    for (const frame::CountryEntry &c : found) {
+    const QList<domain::CountryEntry> found = filterCountries(m_search->text());
+    for (const domain::CountryEntry &c : found) {
         auto *item = new QListWidgetItem(c.flag + QStringLiteral("  ") + c.name + QStringLiteral("  ") + c.code, m_list);
         item->setData(Qt::UserRole, c.code);
         if (c.code == m_code)

@@ -1,5 +1,8 @@
 #include "client/auth/login_page.h"
 
+#include "client/core/build_config.h"
+#include "client/core/external_opener.h"
+
 #include "client/auth/auth_widgets.h"
 #include "client/core/auth_rules.h"
 #include "client/core/session.h"
@@ -10,6 +13,7 @@
 #include "client/frame/nav/router.h"
 
 #include <QFrame>
+#include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,15 +146,17 @@ LoginPage::LoginPage(core::Session *session, frame::Router *router, QWidget *par
     m_steps->setMinimumWidth(340);
     centre->addWidget(m_steps, 10);
     centre->addStretch(1);
-    rightLayout->addStretch(1);
+    // Anchored at the top: a message under a field grows the card downwards and never moves
+    // the controls above it.
+    rightLayout->addSpacing(24);
     rightLayout->addLayout(centre);
     rightLayout->addStretch(1);
     row->addWidget(right, 6);
 
     m_credentials = buildCredentials();
-    m_codeStep = buildCode();
+    // The code step is built when a second factor is asked for: the first frame shows only the
+    // credentials.
     m_steps->addWidget(m_credentials);
-    m_steps->addWidget(m_codeStep);
     m_steps->setCurrentWidget(m_credentials);
     m_panel->setVisible(false);
 }
@@ -291,6 +297,13 @@ QWidget *LoginPage::buildCredentials()
     pwHead->addStretch(1);
     QPushButton *forgot = linkButton(t("auth.forgotPassword"), QStringLiteral("forgotPassword"), card);
     forgot->setFocusPolicy(Qt::NoFocus);
+    connect(forgot, &QPushButton::clicked, this, [this] {
+        if (!m_router)
+            return;
+        const QString typed = m_email->text().trimmed();
+        m_router->push(typed.isEmpty() ? QStringLiteral("/auth/forgot-password")
+                                       : QStringLiteral("/auth/forgot-password?email=") + QString::fromLatin1(QUrl::toPercentEncoding(typed)));
+    });
     pwHead->addWidget(forgot);
     form->addLayout(pwHead);
     auto *pwRow = new QHBoxLayout;
@@ -346,14 +359,19 @@ QWidget *LoginPage::buildCredentials()
     connect(m_password, &QLineEdit::returnPressed, this, &LoginPage::submitCredentials);
     form->addWidget(m_submit);
 
-    auto *orRow = new QHBoxLayout;
-    orRow->addWidget(separator(card), 1);
-    orRow->addWidget(plainLabel(t("common.or"), QStringLiteral("or"), card, "muted"));
-    orRow->addWidget(separator(card), 1);
-    form->addLayout(orRow);
-    auto *google = kit::makeButton(t("auth.continueWithGoogle"), kit::ButtonKind::Secondary, card);
-    google->setObjectName(QStringLiteral("google"));
-    form->addWidget(google);
+    // Controls whose target this build does not name are left out rather than shown dead.
+    const QString googleUrl = QString::fromUtf8(build::kGoogleSignInUrl);
+    if (!googleUrl.isEmpty()) {
+        auto *orRow = new QHBoxLayout;
+        orRow->addWidget(separator(card), 1);
+        orRow->addWidget(plainLabel(t("common.or"), QStringLiteral("or"), card, "muted"));
+        orRow->addWidget(separator(card), 1);
+        form->addLayout(orRow);
+        auto *google = kit::makeButton(t("auth.continueWithGoogle"), kit::ButtonKind::Secondary, card);
+        google->setObjectName(QStringLiteral("google"));
+        connect(google, &QPushButton::clicked, this, [googleUrl] { core::ExternalOpener::open(QUrl(googleUrl)); });
+        form->addWidget(google);
+    }
     outer->addWidget(card);
 
     auto *newRow = new QHBoxLayout;
@@ -367,20 +385,32 @@ QWidget *LoginPage::buildCredentials()
     newRow->addStretch(1);
     outer->addLayout(newRow);
 
-    QLabel *download = plainLabel(QStringLiteral("Télécharger l'application"), QStringLiteral("download"), page, "muted");
-    download->setAlignment(Qt::AlignCenter);
-    outer->addWidget(download);
-    auto *stores = new QHBoxLayout;
-    stores->addStretch(1);
-    for (const char *store : {"▶ Google Play", " App Store", "⊞ Windows"}) {
-        auto *b = new QPushButton(QString::fromUtf8(store), page);
+    const QList<QPair<QString, QString>> storeLinks = {
+        {QStringLiteral("▶ Google Play"), QString::fromUtf8(build::kStoreAndroidUrl)},
+        {QStringLiteral(" App Store"), QString::fromUtf8(build::kStoreAppleUrl)},
+        {QStringLiteral("⊞ Windows"), QString::fromUtf8(build::kStoreWindowsUrl)}};
+    QHBoxLayout *stores = nullptr;
+    for (const auto &[label, url] : storeLinks) {
+        if (url.isEmpty())
+            continue;
+        if (!stores) {
+            QLabel *download = plainLabel(QStringLiteral("Télécharger l'application"), QStringLiteral("download"), page, "muted");
+            download->setAlignment(Qt::AlignCenter);
+            outer->addWidget(download);
+            stores = new QHBoxLayout;
+            stores->addStretch(1);
+        }
+        auto *b = new QPushButton(label, page);
         b->setObjectName(QStringLiteral("storeBadge"));
-        b->setFocusPolicy(Qt::NoFocus);
         b->setStyleSheet(QStringLiteral("QPushButton { background: #111827; color: white; border: none; border-radius: 8px; padding: 6px 12px; font-size: 12px; }"));
+        const QUrl target(url);
+        connect(b, &QPushButton::clicked, this, [target] { core::ExternalOpener::open(target); });
         stores->addWidget(b);
     }
-    stores->addStretch(1);
-    outer->addLayout(stores);
+    if (stores) {
+        stores->addStretch(1);
+        outer->addLayout(stores);
+    }
 
     auto *footer = new QHBoxLayout;
     footer->addStretch(1);
@@ -555,6 +585,10 @@ void LoginPage::showNotVerified()
 
 void LoginPage::showCodeStep()
 {
+    if (!m_codeStep) {
+        m_codeStep = buildCode();
+        m_steps->addWidget(m_codeStep);
+    }
     m_step = Step::Code;
     const QString icon = m_mfaMethod == QLatin1String("EMAIL") ? QStringLiteral("✉️")
                          : m_mfaMethod == QLatin1String("SMS") ? QStringLiteral("📱")
@@ -637,11 +671,12 @@ void LoginPage::backToCredentials()
     m_step = Step::Credentials;
     m_tempToken.clear();
     m_pendingPassword.clear();
-    m_codeMessage->clear();
+    if (m_codeMessage)
+        m_codeMessage->clear();
     m_message->clear();
     m_notVerifiedRow->hide();
     m_sentNotice->clear();
-    {
+    if (m_code) {
         const QSignalBlocker block(m_code);
         m_code->clear();
     }

@@ -12,6 +12,8 @@
 #include "client/frame/nav/router.h"
 
 #include <QComboBox>
+#include <QScrollArea>
+#include <QTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -77,7 +79,7 @@ RegisterPage::RegisterPage(core::Session *session, frame::Router *router, const 
     card->setMaximumWidth(560);
     centre->addWidget(card, 10);
     centre->addStretch(1);
-    outer->addStretch(1);
+    // Anchored at the top: messages grow the card downwards and never move what is above.
     outer->addLayout(centre);
     outer->addStretch(1);
 
@@ -181,7 +183,7 @@ QWidget *RegisterPage::buildDetailsStep()
             return;
         }
         m_error->clear();
-        m_retry->hide();
+        clearMarkedField();
         showStep(Step::Type);
     });
     auto *backRow = new QHBoxLayout;
@@ -263,11 +265,6 @@ QWidget *RegisterPage::buildDetailsStep()
     m_error = new kit::InlineMessage(page);
     m_error->setObjectName(QStringLiteral("registerError"));
     layout->addWidget(m_error);
-    m_retry = kit::makeButton(QStringLiteral("Réessayer"), kit::ButtonKind::Secondary, page);
-    m_retry->setObjectName(QStringLiteral("retry"));
-    m_retry->hide();
-    connect(m_retry, &QPushButton::clicked, this, &RegisterPage::submit);
-    layout->addWidget(m_retry);
 
     m_submit = new BusyButton(QStringLiteral("Créer mon compte"), QStringLiteral("Création de votre compte…"), page);
     m_submit->setObjectName(QStringLiteral("submit"));
@@ -279,6 +276,43 @@ QWidget *RegisterPage::buildDetailsStep()
             connect(edit, &QLineEdit::returnPressed, this, &RegisterPage::submit);
     }
     return page;
+}
+
+void RegisterPage::markRefusedField(const QString &code, const QString &text)
+{
+    const QString name = refusedField(code);
+    QWidget *control = name.isEmpty() ? nullptr : m_steps->findChild<QWidget *>(name);
+    kit::FormField *field = nullptr;
+    for (QWidget *w = control; w && !field; w = w->parentWidget())
+        field = qobject_cast<kit::FormField *>(w);
+    if (field) {
+        field->setError(text);
+        m_marked = field;
+    }
+    // The page sits in a scrolling view: bring what the user must read (the marked field, else
+    // the message above the button) into sight once the details are laid out again.
+    QWidget *target = field ? static_cast<QWidget *>(field) : static_cast<QWidget *>(m_error);
+    QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(target), control] {
+        if (!target)
+            return;
+        for (QWidget *w = target->parentWidget(); w; w = w->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                scroll->ensureWidgetVisible(target, 20, 40);
+                scroll->ensureWidgetVisible(m_submit, 20, 20);
+                scroll->ensureWidgetVisible(target, 20, 40);
+                break;
+            }
+        }
+        if (control)
+            control->setFocus();
+    });
+}
+
+void RegisterPage::clearMarkedField()
+{
+    if (auto *field = qobject_cast<kit::FormField *>(m_marked.data()))
+        field->setError({});
+    m_marked = nullptr;
 }
 
 QWidget *RegisterPage::buildSubmittingStep()
@@ -433,7 +467,7 @@ void RegisterPage::submit()
     if (m_step != Step::Details || !m_provider)
         return;
     const RegistrationForm f = form();
-    m_retry->hide();
+    clearMarkedField();
     const QString missing = missingFieldsText(f);
     if (!missing.isEmpty()) {
         m_error->setMessage(kit::MessageKind::Error, missing);
@@ -447,9 +481,10 @@ void RegisterPage::submit()
     m_provider->registerAccount(registrationBody(f), this, [this, email, type](const core::SessionProvider::RegisterOutcome &outcome) {
         m_submit->setBusy(false);
         if (!outcome.ok) {
-            m_error->setMessage(kit::MessageKind::Error, outcome.error.displayText(QStringLiteral("Une erreur est survenue")));
-            m_retry->show();
+            const QString text = outcome.error.displayText(QStringLiteral("Une erreur est survenue"));
+            m_error->setMessage(kit::MessageKind::Error, text);
             showStep(Step::Details);
+            markRefusedField(outcome.error.code, text);
             return;
         }
         if (!m_router)

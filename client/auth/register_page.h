@@ -64,7 +64,8 @@ public:
     QString errorText() const;
     QString headingText() const;
     QPushButton *submitButton() const;
-    QPushButton *retryButton() const { return m_retry; }
+    // The field a refusal marked (its error under it), or null.
+    QWidget *markedField() const { return m_marked; }
     QPushButton *backButton() const { return m_back; }
     StepBar *stepBar() const { return m_bar; }
     bool geolocationPending() const { return m_geo != nullptr; }
@@ -113,7 +114,9 @@ private:
     QLineEdit *m_idNumber = nullptr;
     QLabel *m_idNote = nullptr;
     kit::InlineMessage *m_error = nullptr;
-    QPushButton *m_retry = nullptr;
+    QPointer<QWidget> m_marked;
+    void markRefusedField(const QString &code, const QString &text);
+    void clearMarkedField();
     BusyButton *m_submit = nullptr;
     QString m_siren, m_siret, m_niu;
 

@@ -66,8 +66,7 @@ VerifyEmailPage::VerifyEmailPage(core::Session *session, frame::Router *router, 
     applyPublicBackground(this);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 32, 24, 32);
-    outer->addStretch(1);
+    outer->setContentsMargins(24, 56, 24, 32);
     auto *brand = new QHBoxLayout;
     brand->addStretch(1);
     brand->addWidget(logoMark(36, this));
@@ -94,9 +93,10 @@ VerifyEmailPage::VerifyEmailPage(core::Session *session, frame::Router *router, 
 
     m_verifying = buildVerifying();
     m_approval = buildApproval();
+    m_active = buildActive();
     m_error = buildError();
     m_pending = buildPending();
-    for (QWidget *w : {m_verifying, m_approval, m_error, m_pending})
+    for (QWidget *w : {m_verifying, m_approval, m_active, m_error, m_pending})
         m_stack->addWidget(w);
 
     const State first = initialState(token, pending);
@@ -108,9 +108,10 @@ VerifyEmailPage::VerifyEmailPage(core::Session *session, frame::Router *router, 
         }
         m_provider->verifyEmail(token, this, [this](const core::ApiReply &reply) {
             if (reply.ok) {
-                showState(State::AwaitingApproval);
+                showState(core::auth::verifiedAccountIsActive(reply.data) ? State::Active : State::AwaitingApproval);
                 return;
             }
+            m_errorTitle->setText(core::auth::verifyFailureTitle(reply.error.code));
             m_errorDetail->setText(reply.error.error.isEmpty() ? QStringLiteral("Lien invalide ou expiré.") : reply.error.error);
             showState(State::Error);
         });
@@ -161,13 +162,32 @@ QWidget *VerifyEmailPage::buildApproval()
     return page;
 }
 
+QWidget *VerifyEmailPage::buildActive()
+{
+    auto *page = new QWidget(m_stack);
+    page->setObjectName(QStringLiteral("stateActive"));
+    auto *layout = stateLayout(page);
+    layout->addWidget(centred(plainLabel(QStringLiteral("E-mail confirmé ✅"), QStringLiteral("stateTitle"), page, "title")));
+    QLabel *text = centred(plainLabel(QStringLiteral("Merci d'avoir vérifié votre adresse e-mail. Votre compte est actif : "
+                                                     "vous pouvez vous connecter dès maintenant."),
+                                      QStringLiteral("stateText"), page));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    QPushButton *login = kit::makeButton(QStringLiteral("Se connecter"), kit::ButtonKind::Primary, page);
+    login->setObjectName(QStringLiteral("toLogin"));
+    connect(login, &QPushButton::clicked, this, [this] { if (m_router) m_router->push(QStringLiteral("/auth/login")); });
+    layout->addWidget(login);
+    return page;
+}
+
 QWidget *VerifyEmailPage::buildError()
 {
     auto *page = new QWidget(m_stack);
     page->setObjectName(QStringLiteral("stateError"));
     auto *layout = stateLayout(page);
     layout->addWidget(bigIcon(QStringLiteral("⚠️"), page));
-    layout->addWidget(centred(plainLabel(QStringLiteral("Lien invalide ou expiré"), QStringLiteral("stateTitle"), page, "title")));
+    m_errorTitle = centred(plainLabel(QStringLiteral("Lien invalide ou expiré"), QStringLiteral("stateTitle"), page, "title"));
+    layout->addWidget(m_errorTitle);
     m_errorDetail = centred(plainLabel(QStringLiteral("Lien invalide ou expiré."), QStringLiteral("stateText"), page, "subtitle"));
     layout->addWidget(m_errorDetail);
     m_errorResend = kit::makeButton(QStringLiteral("Renvoyer l'e-mail de confirmation"), kit::ButtonKind::Primary, page);
@@ -220,6 +240,7 @@ void VerifyEmailPage::showState(State state)
     switch (state) {
     case State::Verifying: m_stack->setCurrentWidget(m_verifying); break;
     case State::AwaitingApproval: m_stack->setCurrentWidget(m_approval); break;
+    case State::Active: m_stack->setCurrentWidget(m_active); break;
     case State::Error: m_stack->setCurrentWidget(m_error); break;
     case State::Pending: m_stack->setCurrentWidget(m_pending); break;
     }

@@ -23,7 +23,7 @@ class VerifyEmailPage : public QWidget
 {
     Q_OBJECT
 public:
-    enum class State { Verifying, AwaitingApproval, Error, Pending };
+    enum class State { Verifying, AwaitingApproval, Active, Error, Pending };
 
     VerifyEmailPage(core::Session *session, frame::Router *router, const QString &token, const QString &pending,
                     const QString &email, QWidget *parent = nullptr);
@@ -43,6 +43,7 @@ public:
 private:
     QWidget *buildVerifying();
     QWidget *buildApproval();
+    QWidget *buildActive();
     QWidget *buildError();
     QWidget *buildPending();
     void showState(State state);
@@ -56,6 +57,8 @@ private:
     QStackedWidget *m_stack = nullptr;
     QWidget *m_verifying = nullptr;
     QWidget *m_approval = nullptr;
+    QWidget *m_active = nullptr;
+    QLabel *m_errorTitle = nullptr;
     QWidget *m_error = nullptr;
     QWidget *m_pending = nullptr;
     QLabel *m_errorDetail = nullptr;

@@ -291,7 +291,7 @@ void ApiClient::onFinished(const CallPtr &call, QNetworkReply *reply)
         failed.error.timedOut = call->timedOut;
         failed.error.networkMessage = call->timedOut
             ? QStringLiteral("Délai dépassé : le serveur ne répond pas.")
-            : reply->errorString();
+            : QStringLiteral("Impossible de joindre le serveur : ") + networkErrorText(reply->error()) + QLatin1Char('.');
         deliver(call, failed);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 
 namespace veltora::core {
 
@@ -14,6 +15,43 @@ QString ApiError::displayText(const QString &fallback) const
     if (isNetwork() && !networkMessage.isEmpty())
         return networkMessage;
     return fallback;
+}
+
+QString networkErrorText(int networkError)
+{
+    switch (QNetworkReply::NetworkError(networkError)) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("connexion refusée (aucun service n'écoute à cette adresse)");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("connexion fermée par le serveur");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("serveur introuvable (vérifiez l'adresse)");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("délai dépassé");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("requête annulée");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("échec de la connexion sécurisée (certificat refusé)");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return QStringLiteral("réseau indisponible");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("redirection refusée");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("le proxy refuse la connexion");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        return QStringLiteral("adresse ou protocole non pris en charge");
+    default:
+        return QStringLiteral("erreur réseau");
+    }
 }
 
 QByteArray ApiReply::header(const QByteArray &name) const

@@ -42,6 +42,10 @@ struct ApiReply
     QByteArray header(const QByteArray &name) const;
 };
 
+// What the user reads when a call got no reply at all: the transport's failure, in French
+// (the transport's own messages are English).
+QString networkErrorText(int networkError);
+
 namespace envelope {
 
 // Reads a reply body into an ApiReply. Status 2xx with `success:false` is a failure: callers

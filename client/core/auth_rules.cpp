@@ -1,6 +1,7 @@
 #include "client/core/auth_rules.h"
 
 #include <QJsonObject>
+#include <algorithm>
 #include <QUrl>
 
 namespace veltora::core::auth {
@@ -106,6 +107,42 @@ EmphasisedText codeStepLine(const QString &mfaMethod, const QString &maskedTarge
 bool methodSendsCode(const QString &mfaMethod)
 {
     return mfaMethod == QLatin1String("EMAIL") || mfaMethod == QLatin1String("SMS");
+}
+
+QString newPasswordError(const QString &current, const QString &next, const QString &confirmation, bool askCurrent)
+{
+    if (askCurrent && current.isEmpty())
+        return QStringLiteral("Mot de passe actuel requis");
+    if (next.size() < 8)
+        return QStringLiteral("Au moins 8 caractères");
+    if (next.size() > 128)
+        return QStringLiteral("Trop long (128 max)");
+    const auto has = [&next](QChar from, QChar to) {
+        return std::any_of(next.begin(), next.end(), [from, to](QChar c) { return c >= from && c <= to; });
+    };
+    if (!has(QLatin1Char('A'), QLatin1Char('Z')))
+        return QStringLiteral("Doit contenir au moins une majuscule");
+    if (!has(QLatin1Char('0'), QLatin1Char('9')))
+        return QStringLiteral("Doit contenir au moins un chiffre");
+    if (confirmation != next)
+        return QStringLiteral("Les deux mots de passe ne correspondent pas");
+    if (askCurrent && next == current)
+        return QStringLiteral("Le nouveau mot de passe doit être différent de l'actuel");
+    return {};
+}
+
+bool verifiedAccountIsActive(const QJsonValue &data)
+{
+    return data.toObject().value(QStringLiteral("status")).toString() == QLatin1String("ACTIVE");
+}
+
+QString verifyFailureTitle(const QString &code)
+{
+    if (code == QLatin1String("VERIFY_TOKEN_USED"))
+        return QStringLiteral("Lien déjà utilisé");
+    if (code == QLatin1String("VERIFY_TOKEN_EXPIRED"))
+        return QStringLiteral("Lien expiré");
+    return QStringLiteral("Lien invalide ou expiré");
 }
 
 QString verifyPendingPath(const QString &email)

@@ -73,6 +73,16 @@ bool methodSendsCode(const QString &mfaMethod); // EMAIL and SMS
 
 // After a registration: the confirmation view waiting for the e-mail, or the account's dashboard.
 QString verifyPendingPath(const QString &email);
+// The confirmation page after a confirmed address: an account already active (automatic
+// approval) can sign in at once; any other status waits for the team's approval.
+bool verifiedAccountIsActive(const QJsonValue &data);
+// Checks of a new password before any request, in this order, the first failing one shown:
+// current password (when asked), length, capital, digit, confirmation, different from the
+// current one. Empty when the passwords may be sent.
+QString newPasswordError(const QString &current, const QString &next, const QString &confirmation, bool askCurrent = true);
+
+// The heading of a refused confirmation link, from the refusal's code.
+QString verifyFailureTitle(const QString &code);
 QString dashboardOf(const QString &accountType);
 
 } // namespace veltora::core::auth

@@ -1,6 +1,7 @@
 #include "client/core/health_check.h"
 
 #include "client/core/activity.h"
+#include "client/core/api_error.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,7 +62,7 @@ void HealthCheck::onFinished()
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool networkFailure = status == 0 && reply->error() != QNetworkReply::NoError;
-    const Result result = interpret(status, reply->readAll(), m_timedOut, networkFailure, reply->errorString());
+    const Result result = interpret(status, reply->readAll(), m_timedOut, networkFailure, networkErrorText(reply->error()));
     Activity::instance().end();
     emit finished(result);
 }

@@ -81,6 +81,29 @@ void QueryObserver::refetch()
         m_cache->startRead(*it->second);
 }
 
+void QueryObserver::refetchIfStale()
+{
+    if (!m_cache)
+        return;
+    auto it = m_cache->m_entries.find(QueryCache::keyText(m_key));
+    if (it != m_cache->m_entries.end() && !m_cache->fresh(*it->second))
+        m_cache->startRead(*it->second);
+}
+
+void QueryCache::refetchStale()
+{
+    QList<QString> stale;
+    for (const auto &[id, e] : m_entries) {
+        if (!e->observers.isEmpty() && !fresh(*e))
+            stale << id;
+    }
+    for (const QString &id : stale) {
+        auto it = m_entries.find(id);
+        if (it != m_entries.end())
+            startRead(*it->second);
+    }
+}
+
 QueryCache::QueryCache(std::shared_ptr<CacheScheduler> scheduler)
     : m_scheduler(scheduler ? std::move(scheduler) : std::make_shared<SystemScheduler>())
 {

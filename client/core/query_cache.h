@@ -62,6 +62,9 @@ public:
     const QueryKey &key() const { return m_key; }
     QueryState state() const;
     void refetch();
+    // Re-reads unless the payload is still fresh (or being read): what a view does when it is
+    // opened again on data it already holds.
+    void refetchIfStale();
 
 signals:
     void changed();
@@ -94,6 +97,8 @@ public:
 
     // Marks every entry under `prefix` stale and re-reads those a view observes.
     void invalidate(const QueryKey &prefix);
+    // Re-reads every observed entry that is no longer fresh (the window coming back to the front).
+    void refetchStale();
     // Forgets every payload (observers stay, empty, without a new read).
     void clear();
 

@@ -1,14 +1,14 @@
 #include "client/frame/company_context_state.h"
 
-#include "client/frame/country_profile.h"
-#include "client/frame/money.h"
+#include "domain/country/country_profile.h"
+#include "domain/money/money.h"
 #include "client/frame/sample_agences.h"
 
 namespace veltora::frame {
 
 QString CompanyCurrency::format(qint64 cents) const
 {
-    return formatMoney(cents, currencyCode, locale);
+    return domain::formatMoney(cents, currencyCode, locale);
 }
 
 QString companyCountry(const QString &company, const QString &user)
@@ -22,7 +22,7 @@ QString companyCountry(const QString &company, const QString &user)
 
 CompanyCurrency companyCurrency(const QString &country)
 {
-    const CountryProfile profile = countryProfile(country);
+    const domain::CountryProfile profile = domain::countryProfile(country);
     CompanyCurrency c;
     c.country = profile.code;
     c.currencyCode = profile.currencyCode;

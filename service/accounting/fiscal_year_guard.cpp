@@ -1,43 +1,43 @@
 #include "service/accounting/fiscal_year_guard.h"
 
-#include "client/frame/french_date.h"
+#include "domain/calendar/french_date.h"
 #include "service/http/reply.h"
 #include "service/storage/database.h"
 
 namespace veltora::service::fiscal_guard {
 
 namespace {
-frame::FiscalYear fromRow(const QVariantMap &row)
+domain::FiscalYear fromRow(const QVariantMap &row)
 {
-    frame::FiscalYear y;
+    domain::FiscalYear y;
     y.id = row.value(QStringLiteral("id")).toString();
     y.year = row.value(QStringLiteral("year")).toInt();
     y.startDate = row.value(QStringLiteral("start_date")).toString();
     y.endDate = row.value(QStringLiteral("end_date")).toString();
-    y.status = frame::fiscalYearStatusFromKey(row.value(QStringLiteral("status")).toString());
+    y.status = domain::fiscalYearStatusFromKey(row.value(QStringLiteral("status")).toString());
     return y;
 }
 
-void refuse(const frame::FiscalYear &y)
+void refuse(const domain::FiscalYear &y)
 {
-    const bool locked = y.status == frame::FiscalYearStatus::Locked;
+    const bool locked = y.status == domain::FiscalYearStatus::Locked;
     throw HttpError(409,
-                    QStringLiteral("L'exercice %1 est %2 : aucune écriture n'y est possible.").arg(y.year).arg(frame::fiscal::readOnlyWord(y.status)),
+                    QStringLiteral("L'exercice %1 est %2 : aucune écriture n'y est possible.").arg(y.year).arg(domain::fiscal::readOnlyWord(y.status)),
                     locked ? QStringLiteral("FISCAL_YEAR_LOCKED") : QStringLiteral("FISCAL_YEAR_CLOSED"));
 }
 } // namespace
 
-frame::FiscalYearList years(Connection &db, const QString &companyId)
+domain::FiscalYearList years(Connection &db, const QString &companyId)
 {
-    frame::FiscalYearList out;
+    domain::FiscalYearList out;
     for (const QVariantMap &row : db.select("SELECT * FROM fiscal_years WHERE company_id = ? ORDER BY year DESC", {companyId}))
         out.append(fromRow(row));
     return out;
 }
 
-std::optional<frame::FiscalYear> yearOf(Connection &db, const QString &companyId, const QString &isoDate)
+std::optional<domain::FiscalYear> yearOf(Connection &db, const QString &companyId, const QString &isoDate)
 {
-    const QString day = frame::isoDate(frame::parseIsoDate(QStringView(isoDate).left(10)));
+    const QString day = domain::isoDate(domain::parseIsoDate(QStringView(isoDate).left(10)));
     if (day.isEmpty())
         return std::nullopt;
     const auto row = db.selectOne("SELECT * FROM fiscal_years WHERE company_id = ? AND start_date <= ? AND end_date >= ?"
@@ -46,7 +46,7 @@ std::optional<frame::FiscalYear> yearOf(Connection &db, const QString &companyId
     return row ? std::optional(fromRow(*row)) : std::nullopt;
 }
 
-std::optional<frame::FiscalYear> yearById(Connection &db, const QString &companyId, const QString &fiscalYearId)
+std::optional<domain::FiscalYear> yearById(Connection &db, const QString &companyId, const QString &fiscalYearId)
 {
     const auto row = db.selectOne("SELECT * FROM fiscal_years WHERE company_id = ? AND id = ?", {companyId, fiscalYearId});
     return row ? std::optional(fromRow(*row)) : std::nullopt;
@@ -54,9 +54,9 @@ std::optional<frame::FiscalYear> yearById(Connection &db, const QString &company
 
 void requireWritableDate(Connection &db, const QString &companyId, const QString &isoDate)
 {
-    if (!frame::parseIsoDate(QStringView(isoDate).left(10)).isValid())
+    if (!domain::parseIsoDate(QStringView(isoDate).left(10)).isValid())
         throw HttpError(400, QStringLiteral("Date invalide (format AAAA-MM-JJ attendu)."), QStringLiteral("INVALID_DATE"));
-    if (const auto y = yearOf(db, companyId, isoDate); y && frame::fiscal::isReadOnly(y->status))
+    if (const auto y = yearOf(db, companyId, isoDate); y && domain::fiscal::isReadOnly(y->status))
         refuse(*y);
 }
 
@@ -65,7 +65,7 @@ void requireWritableYear(Connection &db, const QString &companyId, const QString
     const auto y = yearById(db, companyId, fiscalYearId);
     if (!y)
         throw HttpError(404, QStringLiteral("Exercice introuvable."), QStringLiteral("NOT_FOUND"));
-    if (frame::fiscal::isReadOnly(y->status))
+    if (domain::fiscal::isReadOnly(y->status))
         refuse(*y);
 }
 

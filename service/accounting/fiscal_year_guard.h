@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/frame/fiscal_year.h"
+#include "domain/calendar/fiscal_year.h"
 
 #include <QString>
 #include <optional>
@@ -16,9 +16,9 @@ class Connection;
 namespace fiscal_guard {
 
 // The company's fiscal year covering `isoDate` (its first 10 characters), if any.
-std::optional<frame::FiscalYear> yearOf(Connection &db, const QString &companyId, const QString &isoDate);
-std::optional<frame::FiscalYear> yearById(Connection &db, const QString &companyId, const QString &fiscalYearId);
-frame::FiscalYearList years(Connection &db, const QString &companyId);
+std::optional<domain::FiscalYear> yearOf(Connection &db, const QString &companyId, const QString &isoDate);
+std::optional<domain::FiscalYear> yearById(Connection &db, const QString &companyId, const QString &fiscalYearId);
+domain::FiscalYearList years(Connection &db, const QString &companyId);
 
 // Throws HttpError 409 when the date falls in a closed or locked year:
 // "L'exercice 2025 est clôturé : aucune écriture n'y est possible." (code FISCAL_YEAR_CLOSED), or

@@ -1,6 +1,6 @@
 // /accounting/fiscal-years: the company's fiscal years and their status machine.
-#include "client/frame/fiscal_year.h"
-#include "client/frame/french_date.h"
+#include "domain/calendar/fiscal_year.h"
+#include "domain/calendar/french_date.h"
 #include "service/accounting/fiscal_year_guard.h"
 #include "service/registry.h"
 #include "service/storage/database.h"
@@ -13,12 +13,12 @@ namespace veltora::service {
 
 namespace {
 
-QJsonObject record(const frame::FiscalYear &y)
+QJsonObject record(const domain::FiscalYear &y)
 {
     return y.toJson();
 }
 
-frame::FiscalYear requireYear(Context &c)
+domain::FiscalYear requireYear(Context &c)
 {
     const auto y = fiscal_guard::yearById(c.db(), c.companyId(), c.param(QStringLiteral("id")));
     if (!y)
@@ -29,7 +29,7 @@ frame::FiscalYear requireYear(Context &c)
 Reply listYears(Context &c)
 {
     QJsonArray out;
-    for (const frame::FiscalYear &y : fiscal_guard::years(c.db(), c.companyId()))
+    for (const domain::FiscalYear &y : fiscal_guard::years(c.db(), c.companyId()))
         out.append(record(y));
     return Reply::ok(out);
 }
@@ -54,41 +54,43 @@ Reply createYear(Context &c)
     // Without dates the year is the calendar year that names it.
     const QString startText = body.value(QStringLiteral("startDate")).toString();
     const QString endText = body.value(QStringLiteral("endDate")).toString();
-    const QDate start = startText.isEmpty() ? QDate(year, 1, 1) : frame::parseIsoDate(QStringView(startText).left(10));
-    const QDate end = endText.isEmpty() ? QDate(year, 12, 31) : frame::parseIsoDate(QStringView(endText).left(10));
+    const QDate start = startText.isEmpty() ? QDate(year, 1, 1) : domain::parseIsoDate(QStringView(startText).left(10));
+    const QDate end = endText.isEmpty() ? QDate(year, 12, 31) : domain::parseIsoDate(QStringView(endText).left(10));
 
-    const frame::fiscal::Refusal refusal = frame::fiscal::checkNewYear(fiscal_guard::years(c.db(), companyId), year, start, end);
+    const domain::fiscal::Refusal refusal = domain::fiscal::checkNewYear(fiscal_guard::years(c.db(), companyId), year, start, end);
     if (!refusal.ok()) {
         const bool conflict = refusal.code != QLatin1String("INVALID_YEAR") && refusal.code != QLatin1String("INVALID_DATES");
         throw HttpError(conflict ? 409 : 400, refusal.message, refusal.code);
     }
-    frame::FiscalYear y;
+    domain::FiscalYear y;
     y.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     y.year = year;
-    y.startDate = frame::isoDate(start);
-    y.endDate = frame::isoDate(end);
-    y.status = frame::FiscalYearStatus::Open;
+    y.startDate = domain::isoDate(start);
+    y.endDate = domain::isoDate(end);
+    y.status = domain::FiscalYearStatus::Open;
     c.db().execute("INSERT INTO fiscal_years (id, company_id, year, start_date, end_date, status) VALUES (?, ?, ?, ?, ?, ?)",
-                   {y.id, companyId, y.year, y.startDate, y.endDate, frame::fiscalYearStatusKey(y.status)});
+                   {y.id, companyId, y.year, y.startDate, y.endDate, domain::fiscalYearStatusKey(y.status)});
     return Reply::created(record(y));
 }
 
-Reply move(Context &c, frame::fiscal::Action action)
+Reply move(Context &c, domain::fiscal::Action action)
 {
     const QString companyId = c.companyId();
-    frame::FiscalYear y = requireYear(c);
-    const frame::fiscal::Transition t = frame::fiscal::transition(y, action, fiscal_guard::years(c.db(), companyId));
+    domain::FiscalYear y = requireYear(c);
+    const domain::fiscal::Transition t = domain::fiscal::transition(y, action, fiscal_guard::years(c.db(), companyId));
     if (!t.to)
         throw HttpError(409, t.refusal.message, t.refusal.code);
     y.status = *t.to;
-    const char *stamp = y.status == frame::FiscalYearStatus::Closed
+    const char *stamp = y.status == domain::FiscalYearStatus::Closed
         ? "UPDATE fiscal_years SET status = ?, closed_at = strftime('%Y-%m-%dT%H:%M:%SZ','now') WHERE id = ? AND company_id = ?"
         : "UPDATE fiscal_years SET status = ?, closed_at = NULL WHERE id = ? AND company_id = ?";
-    c.db().execute(stamp, {frame::fiscalYearStatusKey(y.status), y.id, companyId});
+    c.db().execute(stamp, {domain::fiscalYearStatusKey(y.status), y.id, companyId});
     return Reply::ok(record(y));
 }
 
 } // namespace
+
+void registerBooks(Registry &registry);
 
 void register_accounting(Registry &registry)
 {
@@ -112,9 +114,11 @@ CREATE INDEX fiscal_years_dates ON fiscal_years(company_id, start_date, end_date
     r.get(QStringLiteral("/accounting/fiscal-years"), listYears);
     r.get(QStringLiteral("/accounting/fiscal-years/{id}"), getYear);
     r.post(QStringLiteral("/accounting/fiscal-years"), createYear);
-    r.put(QStringLiteral("/accounting/fiscal-years/{id}/lock"), [](Context &c) { return move(c, frame::fiscal::Action::ToggleLock); });
-    r.post(QStringLiteral("/accounting/fiscal-years/{id}/close"), [](Context &c) { return move(c, frame::fiscal::Action::Close); });
-    r.post(QStringLiteral("/accounting/fiscal-years/{id}/reopen"), [](Context &c) { return move(c, frame::fiscal::Action::Reopen); });
+    r.put(QStringLiteral("/accounting/fiscal-years/{id}/lock"), [](Context &c) { return move(c, domain::fiscal::Action::ToggleLock); });
+    r.post(QStringLiteral("/accounting/fiscal-years/{id}/close"), [](Context &c) { return move(c, domain::fiscal::Action::Close); });
+    r.post(QStringLiteral("/accounting/fiscal-years/{id}/reopen"), [](Context &c) { return move(c, domain::fiscal::Action::Reopen); });
+
+    registerBooks(registry);
 }
 
 } // namespace veltora::service

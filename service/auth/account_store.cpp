@@ -1,6 +1,6 @@
 #include "service/auth/account_store.h"
 
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
 #include "service/auth/jwt.h"
 #include "service/auth/password.h"
 #include "service/auth/secrets.h"
@@ -151,7 +151,7 @@ CREATE INDEX mfa_codes_pending ON mfa_codes(pending_login_id);
 QString create(Connection &c, const Registration &r, const QString &passwordHash)
 {
     const QString userId = newId();
-    const frame::CountryProfile profile = frame::countryProfile(r.country);
+    const domain::CountryProfile profile = domain::countryProfile(r.country);
     QVariant companyId;
     QVariant cabinetId;
     QVariant role;

@@ -379,6 +379,7 @@ void registerAuthRoutes(Registry &registry)
     r.post(QStringLiteral("/auth/login/mfa/verify"), [st](Context &c) { return verifyMfaCode(c, *st); }, Access::Public);
     r.post(QStringLiteral("/auth/mfa/send-code-public"), [st](Context &c) { return sendCodeAgain(c, *st); }, Access::Public);
     r.post(QStringLiteral("/auth/logout"), logout, Access::Public);
+    registerPasswordRecoveryRoutes(registry);
 }
 
 } // namespace veltora::service

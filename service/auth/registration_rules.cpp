@@ -1,8 +1,7 @@
 #include "service/auth/registration_rules.h"
 
-#include "client/frame/typed_text.h"
-
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
+#include "domain/text/typed_text.h"
 #include "service/auth/password.h"
 
 #include <QRegularExpression>
@@ -24,7 +23,7 @@ bool allDigits(const QString &text, int count)
 
 bool isKnownCountry(const QString &code)
 {
-    for (const frame::CountryEntry &entry : frame::countryList()) {
+    for (const domain::CountryEntry &entry : domain::countryList()) {
         if (entry.code == code)
             return true;
     }
@@ -98,12 +97,12 @@ RegistrationCheck checkRegistration(const QJsonObject &body)
     for (auto it = body.begin(); it != body.end(); ++it) {
         if (it.key() == QLatin1String("password"))
             continue;
-        if (const QString why = frame::typed_text::problem(it.value().toString(), frame::typed_text::Kind::SingleLine);
+        if (const QString why = domain::typed_text::problem(it.value().toString(), domain::typed_text::Kind::SingleLine);
             !why.isEmpty())
             return fail("VALIDATION_ERROR", QStringLiteral("Valeur invalide pour « %1 » : %2").arg(it.key(), why));
     }
     const auto text = [&body](const char *key) {
-        return frame::typed_text::normalized(body.value(QLatin1String(key)).toString(), frame::typed_text::Kind::SingleLine);
+        return domain::typed_text::normalized(body.value(QLatin1String(key)).toString(), domain::typed_text::Kind::SingleLine);
     };
 
     r.accountType = text("accountType").toUpper();

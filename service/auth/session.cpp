@@ -1,6 +1,6 @@
 #include "service/auth/session.h"
 
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
 #include "service/storage/database.h"
 
 #include <QJsonArray>
@@ -63,7 +63,7 @@ std::optional<QJsonObject> sessionClaims(Connection &c, const QString &userId, q
             claims.insert(QStringLiteral("companyName"), v("cabinet_name").toString());
         if (!country.isEmpty()) {
             claims.insert(QStringLiteral("country"), country);
-            claims.insert(QStringLiteral("currencySymbol"), frame::countryProfile(country).currencySymbol);
+            claims.insert(QStringLiteral("currencySymbol"), domain::countryProfile(country).currencySymbol);
         }
         claims.insert(QStringLiteral("veltoraNumber"), QJsonValue(QJsonValue::Null));
     }

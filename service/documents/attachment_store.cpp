@@ -1,6 +1,6 @@
 #include "service/documents/attachment_store.h"
 
-#include "client/frame/file_name.h"
+#include "domain/files/file_name.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -25,7 +25,7 @@ std::optional<FileType> AttachmentStore::sniff(const QByteArray &bytes)
 
 QString AttachmentStore::cleanFileName(const QString &name)
 {
-    return frame::safeFileName(name, QStringLiteral("fichier"), 180);
+    return domain::safeFileName(name, QStringLiteral("fichier"), 180);
 }
 
 QString AttachmentStore::companyFolder(const QString &dataDir, const QString &companyId)

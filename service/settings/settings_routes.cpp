@@ -1,8 +1,8 @@
 // /settings/company and /settings/agences: the company record and its agencies, always those of
 // the token's company.
-#include "client/frame/country_profile.h"
-#include "client/frame/money.h"
-#include "client/frame/typed_text.h"
+#include "domain/country/country_profile.h"
+#include "domain/money/money.h"
+#include "domain/text/typed_text.h"
 #include "service/registry.h"
 #include "service/storage/database.h"
 
@@ -73,15 +73,15 @@ QString singleLine(const QJsonObject &body, const char *key)
         return {};
     if (!v.isString())
         throw invalid(QString::fromLatin1(key), QStringLiteral("texte attendu."));
-    if (const QString why = frame::typed_text::problem(v.toString(), frame::typed_text::Kind::SingleLine); !why.isEmpty())
+    if (const QString why = domain::typed_text::problem(v.toString(), domain::typed_text::Kind::SingleLine); !why.isEmpty())
         throw invalid(QString::fromLatin1(key), why);
-    return frame::typed_text::normalized(v.toString(), frame::typed_text::Kind::SingleLine);
+    return domain::typed_text::normalized(v.toString(), domain::typed_text::Kind::SingleLine);
 }
 
 // An agency code in its kept form: single line, folded (NFKC) and upper-cased.
 QString agencyCode(const QJsonObject &body)
 {
-    return frame::typed_text::normalizedCode(singleLine(body, "code")).toUpper();
+    return domain::typed_text::normalizedCode(singleLine(body, "code")).toUpper();
 }
 
 // The value to store for one field of the body (an invalid QVariant stores NULL).
@@ -97,10 +97,10 @@ QVariant storedValue(const Field &f, const QJsonValue &v)
     case Kind::Colour: {
         if (!v.isString())
             throw invalid(name, QStringLiteral("texte attendu."));
-        const auto kind = f.kind == Kind::LongText ? frame::typed_text::Kind::MultiLine : frame::typed_text::Kind::SingleLine;
-        if (const QString why = frame::typed_text::problem(v.toString(), kind); !why.isEmpty())
+        const auto kind = f.kind == Kind::LongText ? domain::typed_text::Kind::MultiLine : domain::typed_text::Kind::SingleLine;
+        if (const QString why = domain::typed_text::problem(v.toString(), kind); !why.isEmpty())
             throw invalid(name, why);
-        const QString text = frame::typed_text::normalized(v.toString(), kind).trimmed();
+        const QString text = domain::typed_text::normalized(v.toString(), kind).trimmed();
         if (text.isEmpty())
             return QVariant();
         if (text.size() > (f.kind == Kind::LongText ? 4000 : 300))
@@ -119,8 +119,8 @@ QVariant storedValue(const Field &f, const QJsonValue &v)
         constexpr double kLargest = 9007199254740991.0 / 100.0;
         if (v.isDouble() && !(std::isfinite(v.toDouble()) && std::fabs(v.toDouble()) <= kLargest))
             throw invalid(name, QStringLiteral("montant trop grand."));
-        const std::optional<qint64> cents = v.isDouble() ? std::optional<qint64>(frame::toCents(v.toDouble()))
-                                                         : frame::parseUserAmount(v.toString());
+        const std::optional<qint64> cents = v.isDouble() ? std::optional<qint64>(domain::toCents(v.toDouble()))
+                                                         : domain::parseUserAmount(v.toString());
         if (!cents || *cents < 0)
             throw invalid(name, QStringLiteral("montant positif ou nul attendu."));
         return *cents;
@@ -176,13 +176,13 @@ QJsonObject companyRecord(Connection &db, const QString &companyId)
         const QVariant v = profile ? profile->value(QString::fromLatin1(f.column)) : QVariant();
         QJsonValue value = QJsonValue::Null;
         if (v.isValid() && !v.isNull())
-            value = f.kind == Kind::Money ? QJsonValue(frame::centsToAmount(v.toLongLong())) : QJsonValue::fromVariant(v);
+            value = f.kind == Kind::Money ? QJsonValue(domain::centsToAmount(v.toLongLong())) : QJsonValue::fromVariant(v);
         out.insert(QString::fromLatin1(f.json), value);
     }
     // The framework follows the country until the accounting settings change it; the chart follows the framework.
     if (out.value(QStringLiteral("accountingZone")).isNull())
         out.insert(QStringLiteral("accountingZone"),
-                   frame::accountingZoneKey(frame::countryProfile(out.value(QStringLiteral("country")).toString()).accountingZone));
+                   domain::accountingZoneKey(domain::countryProfile(out.value(QStringLiteral("country")).toString()).accountingZone));
     out.insert(QStringLiteral("accountingPlan"), planOfZone(out.value(QStringLiteral("accountingZone")).toString()));
     return out;
 }

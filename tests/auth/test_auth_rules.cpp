@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace veltora;
@@ -31,6 +32,66 @@ class TestAuthRules : public QObject
 {
     Q_OBJECT
 private slots:
+    void confirmationOutcome_data()
+    {
+        QTest::addColumn<QJsonValue>("data");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("approved at once") << QJsonValue(QJsonObject{{"emailVerified", true}, {"status", "ACTIVE"}}) << true;
+        QTest::newRow("waits for the team") << QJsonValue(QJsonObject{{"emailVerified", true}, {"status", "PENDING_APPROVAL"}}) << false;
+        QTest::newRow("no status") << QJsonValue(QJsonObject{{"emailVerified", true}}) << false;
+        QTest::newRow("no data") << QJsonValue() << false;
+    }
+    void confirmationOutcome()
+    {
+        QFETCH(QJsonValue, data);
+        QFETCH(bool, active);
+        QCOMPARE(core::auth::verifiedAccountIsActive(data), active);
+    }
+
+    void newPassword_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<bool>("askCurrent");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no current") << "" << "Nouveau123" << "Nouveau123" << true << "Mot de passe actuel requis";
+        QTest::newRow("reset asks none") << "" << "Nouveau123" << "Nouveau123" << false << "";
+        QTest::newRow("short first") << "Ancien123" << "Nv1" << "autre" << true << "Au moins 8 caractères";
+        QTest::newRow("too long") << "Ancien123" << "A1" + QString(127, 'x') << "" << true << "Trop long (128 max)";
+        QTest::newRow("no capital") << "Ancien123" << "nouveau123" << "nouveau123" << true << "Doit contenir au moins une majuscule";
+        QTest::newRow("accented capital is not A-Z") << "Ancien123" << "École1234".toLower() << "" << true << "Doit contenir au moins une majuscule";
+        QTest::newRow("no digit") << "Ancien123" << "NouveauMot" << "NouveauMot" << true << "Doit contenir au moins un chiffre";
+        QTest::newRow("differs") << "Ancien123" << "Nouveau123" << "Nouveau124" << true << "Les deux mots de passe ne correspondent pas";
+        QTest::newRow("same as current") << "Nouveau123" << "Nouveau123" << "Nouveau123" << true << "Le nouveau mot de passe doit être différent de l'actuel";
+        QTest::newRow("good") << "Ancien123" << "Nouveau123" << "Nouveau123" << true << "";
+    }
+    void newPassword()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        QFETCH(QString, confirmation);
+        QFETCH(bool, askCurrent);
+        QFETCH(QString, error);
+        QCOMPARE(core::auth::newPasswordError(current, next, confirmation, askCurrent), error);
+    }
+
+    void refusedLinkTitle_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("used") << "VERIFY_TOKEN_USED" << "Lien déjà utilisé";
+        QTest::newRow("expired") << "VERIFY_TOKEN_EXPIRED" << "Lien expiré";
+        QTest::newRow("unknown") << "VERIFY_TOKEN_INVALID" << "Lien invalide ou expiré";
+        QTest::newRow("no reply") << "" << "Lien invalide ou expiré";
+    }
+    void refusedLinkTitle()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, title);
+        QCOMPARE(core::auth::verifyFailureTitle(code), title);
+    }
+
     void loginReplies()
     {
         const QString token = tokenFor({{"sub", "1"}, {"accountType", "CABINET"}});

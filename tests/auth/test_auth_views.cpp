@@ -34,6 +34,21 @@
 using namespace veltora;
 
 namespace {
+// Whether the user sees the whole widget: inside its window and not scrolled out of a viewport.
+bool insideWindow(QWidget *widget, QWidget *window)
+{
+    const QRect onWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    if (!window->rect().contains(onWindow))
+        return false;
+    for (QWidget *w = widget->parentWidget(); w && w != window; w = w->parentWidget()) {
+        if (w->objectName() == QLatin1String("qt_scrollarea_viewport")) {
+            const QRect inViewport(widget->mapTo(w, QPoint(0, 0)), widget->size());
+            return w->rect().contains(inViewport);
+        }
+    }
+    return true;
+}
+
 constexpr const char *kPassword = "Motdepasse1";
 
 // The window's content as the host builds it: session, provider, router view.
@@ -124,7 +139,15 @@ private slots:
         QTest::mouseClick(page->passwordToggle(), Qt::LeftButton);
         QCOMPARE(page->passwordField()->echoMode(), QLineEdit::Password);
 
-        // Wrong password: the service's message, a shake, the typed address kept.
+        // Controls that cannot be used in this build are not shown at all.
+        QVERIFY(!page->findChild<QPushButton *>("google"));
+        QVERIFY(!page->findChild<QPushButton *>("storeBadge"));
+
+        // Wrong password: the service's message, a shake, the typed address kept; the message
+        // does not move the fields above it.
+        const auto placeOf = [&w](QWidget *widget) { return widget->mapTo(&w.root, QPoint(0, 0)); };
+        const QPoint emailBefore = placeOf(page->emailField());
+        const QPoint passwordBefore = placeOf(page->passwordField());
         QTest::keyClicks(page->emailField(), account.email);
         QTest::keyClicks(page->passwordField(), "Mauvais1");
         QTest::keyClick(page->passwordField(), Qt::Key_Return);
@@ -136,6 +159,9 @@ private slots:
         QCOMPARE(page->shaker()->shakeCount(), 1);
         QCOMPARE(page->emailField()->text(), account.email);
         QVERIFY(!w.session->user());
+        QTRY_VERIFY(!page->shaker()->isShaking());
+        QCOMPARE(placeOf(page->emailField()), emailBefore);
+        QCOMPARE(placeOf(page->passwordField()), passwordBefore);
         shot(w.root, "auth-login-error");
 
         // Right password: the home of a company user, the login view replaced in the history.
@@ -282,7 +308,7 @@ private slots:
 
     void registerCompany()
     {
-        Window w(m_service.baseUrl(), m_dir.filePath("register"), "/auth/register/form", {1280, 1100});
+        Window w(m_service.baseUrl(), m_dir.filePath("register"), "/auth/register/form", {1280, 800});
         auto *page = w.page<auth::RegisterPage>();
         QVERIFY(page);
         QCOMPARE(page->step(), auth::RegisterPage::Step::Type);
@@ -336,11 +362,16 @@ private slots:
         shot(w.root, "auth-register-submitting");
         QTRY_COMPARE(page->step(), auth::RegisterPage::Step::Details);
         QVERIFY2(!page->errorText().isEmpty() && page->errorText() != "⚠ Une erreur est survenue", qPrintable(page->errorText()));
-        QVERIFY(page->retryButton()->isVisible());
+        // The refused field carries the message and is scrolled into sight with the button.
+        QTRY_VERIFY(page->markedField() && page->markedField()->isVisible());
+        QVERIFY(page->markedField()->isAncestorOf(page->field("companyName")));
+        QVERIFY(!page->findChild<QPushButton *>("retry"));
+        QTRY_VERIFY(insideWindow(page->markedField(), &w.root));
+        QVERIFY(insideWindow(page->submitButton(), &w.root));
         shot(w.root, "auth-register-error");
 
         QTest::keyClicks(page->field("companyName"), "Awa Distribution SAS");
-        QTest::mouseClick(page->retryButton(), Qt::LeftButton);
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(w.route().startsWith("/auth/verify-email"));
         QCOMPARE(w.route(), QStringLiteral("/auth/verify-email?pending=1&email=awa.entreprise%40exemple.fr"));
         auto *verify = w.page<auth::VerifyEmailPage>();
@@ -359,15 +390,18 @@ private slots:
         verify = qobject_cast<auth::VerifyEmailPage *>(w.view->currentView());
         QCOMPARE(verify->state(), auth::VerifyEmailPage::State::Verifying);
         QCOMPARE(verify->titleText(), QStringLiteral("Vérification en cours…"));
-        QTRY_COMPARE(verify->state(), auth::VerifyEmailPage::State::AwaitingApproval);
+        // This service approves accounts itself: the page says the account is active, not waiting.
+        QTRY_COMPARE(verify->state(), auth::VerifyEmailPage::State::Active);
         QCOMPARE(verify->titleText(), QStringLiteral("E-mail confirmé ✅"));
-        shot(w.root, "auth-verify-approved");
+        QVERIFY(verify->loginLink()->isVisible());
+        QCOMPARE(verify->loginLink()->text(), QStringLiteral("Se connecter"));
+        shot(w.root, "auth-verify-active");
 
         Window again(m_service.baseUrl(), m_dir.filePath("register-again"),
                      "/auth/verify-email?email=" + QUrl::toPercentEncoding(email) + "&token=" + QUrl::toPercentEncoding(token));
         auto *second = again.page<auth::VerifyEmailPage>();
         QTRY_COMPARE(second->state(), auth::VerifyEmailPage::State::Error);
-        QCOMPARE(second->titleText(), QStringLiteral("Lien invalide ou expiré"));
+        QCOMPARE(second->titleText(), QStringLiteral("Lien déjà utilisé"));
         QVERIFY(!second->errorDetail().isEmpty());
         QVERIFY(second->resendButton()->isVisible());
         shot(again.root, "auth-verify-error");

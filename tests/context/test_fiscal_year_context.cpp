@@ -6,7 +6,7 @@
 #include "client/core/local_settings.h"
 #include "client/core/session.h"
 #include "client/core/token_holder.h"
-#include "client/frame/clock.h"
+#include "domain/calendar/clock.h"
 #include "client/frame/context/context_api.h"
 #include "client/frame/context/fiscal_year_context.h"
 #include "client/frame/context/fiscal_year_selector.h"
@@ -19,6 +19,7 @@
 #include "client/frame/nav/views/content_area.h"
 #include "client/frame/nav/views/tab_strip.h"
 #include "tests/support/api_wait.h"
+#include "tests/support/http_call.h"
 #include "tests/support/test_service.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QFrame>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,6 +38,7 @@
 
 using namespace veltora;
 using namespace veltora::frame;
+using namespace veltora::domain;
 using namespace veltora::testing;
 
 namespace {
@@ -253,6 +256,54 @@ private slots:
         QVERIFY(labelsIn(selector.popup()).contains("Aucun exercice configuré"));
         save(selector.popup(), "selector-popup-empty");
         QVERIFY(!context.isReadOnly()); // no record reads as open
+    }
+
+    // Years written while the program runs show up: stale reads are re-read when an accounting
+    // view opens again, and writes through this client refresh the list at once.
+    void yearsWrittenElsewhereAppear()
+    {
+        registerContext();
+        const TestAccount account = m_service.createAccount();
+        core::ApiClient::install(m_service.baseUrl());
+        auto clock = std::make_shared<core::ManualScheduler>();
+        core::ApiClient::current()->cache().setScheduler(clock);
+        core::Session session;
+        session.setToken(account.accessToken);
+        QWidget frame;
+        auto *context = new FiscalYearContext(&session, m_store.get(), nullptr, &frame);
+        auto *area = new ContentArea(&frame);
+        (new QVBoxLayout(&frame))->addWidget(area);
+        frame.resize(1100, 400);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_VERIFY_WITH_TIMEOUT(!context->loading(), 20'000);
+        QVERIFY(context->years().isEmpty());
+
+        // Another user creates a year: still fresh here, the list is not read again yet…
+        QNetworkAccessManager network;
+        const HttpResult created = jsonCall(network, "POST", m_service.baseUrl() + "/accounting/fiscal-years", account.accessToken,
+                                            {{"year", 2026}, {"startDate", "2026-01-01"}, {"endDate", "2026-12-31"}});
+        QCOMPARE(created.status, 201);
+        ViewContext view;
+        view.session = &session;
+        view.match.path = "/app/accounting/journal";
+        area->show(view, "AppLayout");
+        QCoreApplication::processEvents();
+        QVERIFY(context->years().isEmpty());
+        // …once stale, re-entering the accounting area reads it.
+        clock->advance(api::kFiscalYearsFreshMs + 1);
+        view.match.path = "/app/accounting";
+        area->show(view, "AppLayout");
+        QTRY_COMPARE_WITH_TIMEOUT(context->years().size(), 1, 20'000);
+        auto *selector = area->tabStrip()->findChild<FiscalYearSelector *>();
+        QVERIFY(selector && selector->isVisible());
+        QTRY_COMPARE(selector->buttonText(), QStringLiteral("Exercice 2026"));
+
+        // A write through this client marks the list stale and the context re-reads it at once.
+        QObject owner;
+        QVERIFY(act(api::kLockFiscalYear, created.json["data"].toObject()["id"].toString(), &owner).ok);
+        QTRY_VERIFY_WITH_TIMEOUT(context->isReadOnly(), 20'000);
+        save(&frame, "accounting-frame-year-appeared", false);
     }
 
     void accountingFrameGetsSelectorAndBanner()

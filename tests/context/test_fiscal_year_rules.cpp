@@ -1,11 +1,11 @@
 // Fiscal-year rules shared by the client and the service: correction of the selected year,
 // read-only and creation rules, the status machine, the remembered-year key.
-#include "client/frame/fiscal_year.h"
+#include "domain/calendar/fiscal_year.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
-using namespace veltora::frame;
+using namespace veltora::domain;
 using S = FiscalYearStatus;
 
 namespace {

@@ -1,12 +1,12 @@
 // Period bar and period filter rules: calendar months, Monday-to-Sunday weeks in local dates
 // (with the machine east of UTC), presets, and the 10-character date comparison of the filter.
-#include "client/frame/clock.h"
-#include "client/frame/period.h"
+#include "domain/calendar/clock.h"
+#include "domain/calendar/period.h"
 
 #include <QtTest>
 #include <ctime>
 
-using namespace veltora::frame;
+using namespace veltora::domain;
 
 class TestPeriod : public QObject
 {

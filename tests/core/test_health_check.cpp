@@ -1,6 +1,8 @@
 #include "client/core/health_check.h"
+#include "client/core/api_error.h"
 #include "tiny_http_server.h"
 
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,8 +81,26 @@ private slots:
         QTRY_COMPARE(spy.count(), 1);
         const auto result = spy.at(0).at(0).value<HealthCheck::Result>();
         QCOMPARE(result.outcome, HealthCheck::Outcome::NetworkError);
-        QVERIFY(result.message.startsWith("Impossible de joindre le serveur. Détail : "));
-        QVERIFY(result.message.size() > QString("Impossible de joindre le serveur. Détail : ").size());
+        QCOMPARE(result.message, QString("Impossible de joindre le serveur. Détail : "
+                                         "connexion refusée (aucun service n'écoute à cette adresse)"));
+    }
+
+    // Whatever the transport says, the user reads French.
+    void networkFailuresInFrench_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError) << "connexion refusée (aucun service n'écoute à cette adresse)";
+        QTest::newRow("no host") << int(QNetworkReply::HostNotFoundError) << "serveur introuvable (vérifiez l'adresse)";
+        QTest::newRow("tls") << int(QNetworkReply::SslHandshakeFailedError) << "échec de la connexion sécurisée (certificat refusé)";
+        QTest::newRow("closed") << int(QNetworkReply::RemoteHostClosedError) << "connexion fermée par le serveur";
+        QTest::newRow("unknown") << int(QNetworkReply::UnknownNetworkError) << "erreur réseau";
+    }
+    void networkFailuresInFrench()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(networkErrorText(code), text);
     }
 
     void interpretWithoutMessage()

@@ -2,6 +2,7 @@
 #include "client/core/views/server_dialog.h"
 #include "tiny_http_server.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,6 +19,25 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_settings = std::make_unique<LocalSettings>(m_dir.filePath(QString("s%1.ini").arg(m_counter++)));
+    }
+
+    // In the settings the page shows the address in use, in the field too, without the
+    // first-launch welcome and its footer pointing to the settings themselves.
+    void settingsTabShowsTheAddressInUse()
+    {
+        ServerDialog dialog(*m_settings, nullptr, ServerDialog::Mode::Settings, "http://127.0.0.1:5055/api");
+        dialog.resize(900, 600);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.inUseText(), QString("Adresse en cours : http://127.0.0.1:5055/api"));
+        QVERIFY(dialog.field()->text().startsWith("http://127.0.0.1:5055"));
+        QCOMPARE(dialog.submitButton()->text(), QString("Changer de serveur"));
+        for (QLabel *label : dialog.findChildren<QLabel *>()) {
+            if (label->isVisible()) {
+                QVERIFY(!label->text().contains("Bienvenue"));
+                QVERIFY(!label->text().contains("Paramètres → Connexion serveur"));
+            }
+        }
     }
 
     void refusesBeforeSending_data()

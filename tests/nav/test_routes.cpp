@@ -34,6 +34,27 @@ class TestRoutes : public QObject
 {
     Q_OBJECT
 private slots:
+    // Pages not built yet are titled as the menus name them.
+    void menuLabels_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("tab") << "/app/gestion/ventes/factures" << "Factures ventes";
+        QTest::newRow("flyout entry") << "/app/accounting/grand-livre" << "Grand livre";
+        QTest::newRow("entry before its own tab") << "/app/accounting/journal" << "Journal";
+        QTest::newRow("tab below an entry") << "/app/accounting/journal/lettrage" << "À lettrer";
+        QTest::newRow("settings tab") << "/app/settings/serveur" << "Connexion serveur";
+        QTest::newRow("below a tab") << "/app/settings/utilisateurs/42" << "Utilisateurs";
+        QTest::newRow("firm menu") << "/cabinet/clients" << "Portefeuille clients";
+        QTest::newRow("none") << "/auth/login" << "";
+    }
+    void menuLabels()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, label);
+        QCOMPARE(menus::labelFor(path), label);
+    }
+
     void guards_data()
     {
         QTest::addColumn<QString>("account");

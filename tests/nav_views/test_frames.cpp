@@ -66,6 +66,8 @@ private slots:
         QCOMPARE(frame->moduleLabels(), QStringList({"Gestion", "RH"}));
         QCOMPARE(frame->content()->tabStrip()->activeLabels(), QStringList{"Factures ventes"});
         QVERIFY(view.currentView()->objectName().startsWith("unbuilt:FacturesVentesPage"));
+        // The user reads the menu's name of the page, not the view's internal name.
+        QCOMPARE(qobject_cast<UnbuiltPage *>(view.currentView())->title(), QString("Factures ventes"));
         QVERIFY(!view.currentView()->findChildren<QLabel *>().isEmpty());
 
         frame->openFlyout("gestion");
@@ -89,6 +91,129 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(buttonNamed(frame->sideBar(), "👥  RH"), &leave);
         QTRY_VERIFY(!frame->flyout()->isVisible());
+    }
+
+    // Clicking tabs rebuilds the strip inside a shown window: it must stay visible, as tall as
+    // its tabs, and every tab inside the window — after the first click and after the second.
+    void tabStripSurvivesClicks_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("modules");
+        QTest::newRow("journal") << "/app/accounting/journal" << "À lettrer" << "Extournes" << QStringList{"comptabilite"};
+        QTest::newRow("settings") << "/app/settings/entreprise" << "Factures de ventes" << "Sécurité" << QStringList{"gestion"};
+    }
+    void tabStripSurvivesClicks()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, modules);
+        core::Session session;
+        session.setToken(tokenFor(companyClaims(modules)));
+        RouterView view(&session, start);
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        TabStrip *strip = view.companyFrame()->content()->tabStrip();
+        const int tabCount = visibleTabs(strip, view).size();
+        QVERIFY(tabCount >= 3);
+        for (const QString &label : {first, second}) {
+            QPushButton *tab = buttonNamed(strip, label);
+            QVERIFY2(tab, qPrintable(label));
+            QTest::mouseClick(tab, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            strip = view.companyFrame()->content()->tabStrip();
+            QVERIFY(strip->isVisible());
+            QVERIFY(strip->height() >= 30);
+            QCOMPARE(visibleTabs(strip, view).size(), tabCount);
+            QCOMPARE(strip->activeLabels(), QStringList{label});
+            save(view, ("frame-tabs-" + QString(QTest::currentDataTag()) + "-" + label).toUtf8());
+        }
+    }
+
+    // Gliding from one module to the next keeps the panel filled with the new module's entries.
+    void flyoutGlidesFromModuleToModule()
+    {
+        core::Session session;
+        session.setToken(tokenFor(companyClaims({"gestion", "comptabilite", "rh", "esg", "juridique"})));
+        RouterView view(&session, "/app");
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CompanyFrame *frame = view.companyFrame();
+        const QStringList path{"📄  Gestion", "📊  Comptabilité", "👥  RH"};
+        for (const QString &module : path) {
+            QPushButton *button = buttonNamed(frame->sideBar(), module);
+            QVERIFY2(button, qPrintable(module));
+            QEvent leave(QEvent::Leave);
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QCoreApplication::sendEvent(button, &enter);
+            QCoreApplication::processEvents();
+            QFrame *flyout = frame->flyout();
+            QVERIFY(flyout->isVisible());
+            QList<QPushButton *> entries;
+            for (QPushButton *b : flyout->findChildren<QPushButton *>()) {
+                if (b->isVisible())
+                    entries << b;
+            }
+            QVERIFY2(entries.size() >= 2, qPrintable(module));
+            for (QPushButton *b : entries) {
+                const QRect inPanel(b->mapTo(flyout, QPoint(0, 0)), b->size());
+                QVERIFY(flyout->rect().contains(inPanel));
+                QVERIFY(b->height() >= 20);
+            }
+            save(view, ("frame-glide-" + QString::number(path.indexOf(module))).toLatin1());
+            QCoreApplication::sendEvent(button, &leave);
+        }
+    }
+
+    // "Paramètres" is marked while a settings tab is open; the bell opens an empty panel.
+    void settingsAndNotifications()
+    {
+        core::Session session;
+        session.setToken(tokenFor(companyClaims({"gestion"})));
+        RouterView view(&session, "/app/gestion");
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CompanyFrame *frame = view.companyFrame();
+        QVERIFY(!frame->settingsButton()->property("active").toBool());
+        QTest::mouseClick(frame->settingsButton(), Qt::LeftButton);
+        QCOMPARE(view.router()->current().startsWith("/app/settings"), true);
+        QVERIFY(view.companyFrame()->settingsButton()->property("active").toBool());
+
+        QPushButton *bell = buttonNamed(view.companyFrame()->sideBar(), "Notifications");
+        QVERIFY(bell && bell->isVisible());
+        QTest::mouseClick(bell, Qt::LeftButton);
+        QFrame *panel = view.companyFrame()->notificationsPanel();
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        QStringList texts;
+        for (QLabel *label : panel->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY(texts.contains("Aucune notification"));
+        panel->close();
+    }
+
+    // A long company name ends in "…" inside the side bar, whole in the tooltip.
+    void longCompanyNameIsElided()
+    {
+        core::Session session;
+        QJsonObject claims = companyClaims({"gestion"});
+        claims["companyName"] = "Société Industrielle et Commerciale des Grands Lacs et du Littoral SARL";
+        session.setToken(tokenFor(claims));
+        RouterView view(&session, "/app");
+        view.resize(1280, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *name = view.companyFrame()->sideBar()->findChild<QLabel *>("sideName");
+        QVERIFY(name);
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        QCOMPARE(name->toolTip(), claims["companyName"].toString());
+        QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->width());
+        save(view, "frame-company-long-name");
     }
 
     void narrowWindow()
@@ -229,6 +354,18 @@ private slots:
     }
 
 private:
+    static QList<QPushButton *> visibleTabs(TabStrip *strip, QWidget &window)
+    {
+        QList<QPushButton *> out;
+        for (QPushButton *b : strip->findChildren<QPushButton *>()) {
+            if (!b->isVisible())
+                continue;
+            const QRect onWindow(b->mapTo(&window, QPoint(0, 0)), b->size());
+            if (window.rect().intersects(onWindow) && b->height() >= 20)
+                out << b;
+        }
+        return out;
+    }
     void save(QWidget &w, const QByteArray &name)
     {
         QCoreApplication::processEvents();

@@ -1,4 +1,4 @@
-#include "client/frame/money.h"
+#include "domain/money/money.h"
 #include "client/frame/output/pdf_amounts.h"
 
 #include <QTest>
@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(PdfAmounts::statement(cents), statement);
         QCOMPARE(PdfAmounts::document(cents), document);
         // Documents and QR texts write amounts exactly as the shared money rules do.
-        QCOMPARE(PdfAmounts::document(cents), veltora::frame::formatDocumentAmount(cents));
+        QCOMPARE(PdfAmounts::document(cents), veltora::domain::formatDocumentAmount(cents));
     }
 
     void plainAndBlank()

@@ -1,6 +1,6 @@
 // Registration, confirmation, approval, login, lock-out, suspension and logout through real
 // HTTP against a throw-away service.
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
 #include "service/auth/jwt.h"
 #include "service/storage/database.h"
 #include "tests/support/auth_fixtures.h"
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(claims.value("role").toString(), role);
         QCOMPARE(claims.value("modules").toArray().size(), modules);
         QCOMPARE(claims.value("country").toString(), country);
-        QCOMPARE(claims.value("currencySymbol").toString(), frame::countryProfile(country).currencySymbol);
+        QCOMPARE(claims.value("currencySymbol").toString(), domain::countryProfile(country).currencySymbol);
         QCOMPARE(claims.value("companyName").toString(), companyName);
         QCOMPARE(claims.value("isRestricted").toBool(true), false);
         QVERIFY(claims.value("agenceNom").isNull());

@@ -1,6 +1,6 @@
 // The widget-free rules of authentication: one-time codes, password hashing and policy,
 // registration bodies, masks, sealed secrets.
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
 #include "service/auth/password.h"
 #include "service/auth/registration_rules.h"
 #include "service/auth/secrets.h"

@@ -1,7 +1,7 @@
 // /accounting/fiscal-years over real HTTP: creation rules (unique year, at most two open, no
 // overlapping dates), the lock / close / reopen machine, isolation between companies, and the
 // guard that later areas call before writing on a date of the books.
-#include "client/frame/fiscal_year.h"
+#include "domain/calendar/fiscal_year.h"
 #include "service/accounting/fiscal_year_guard.h"
 #include "service/registry.h"
 #include "service/storage/database.h"

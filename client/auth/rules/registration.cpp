@@ -1,5 +1,7 @@
 #include "client/auth/rules/registration.h"
 
+#include <QHash>
+
 #include <QJsonDocument>
 
 namespace veltora::auth {
@@ -138,13 +140,13 @@ const QList<SizeChoice> &companySizes()
     return sizes;
 }
 
-QList<frame::CountryEntry> filterCountries(const QString &query)
+QList<domain::CountryEntry> filterCountries(const QString &query)
 {
     const QString q = query.trimmed();
     if (q.isEmpty())
-        return frame::countryList();
-    QList<frame::CountryEntry> out;
-    for (const frame::CountryEntry &c : frame::countryList()) {
+        return domain::countryList();
+    QList<domain::CountryEntry> out;
+    for (const domain::CountryEntry &c : domain::countryList()) {
         if (c.name.contains(q, Qt::CaseInsensitive) || c.code.contains(q, Qt::CaseInsensitive))
             out.append(c);
     }
@@ -153,7 +155,7 @@ QList<frame::CountryEntry> filterCountries(const QString &query)
 
 QStringList countrySummary(const QString &type, const QString &country)
 {
-    const frame::CountryProfile p = frame::countryProfile(country);
+    const domain::CountryProfile p = domain::countryProfile(country);
     if (type == QLatin1String("COMPANY")) {
         return {p.flag + QLatin1Char(' ') + p.name,
                 QStringLiteral("Devise : ") + p.currency + QStringLiteral(" (") + p.currencySymbol + QLatin1Char(')'),
@@ -169,11 +171,28 @@ std::optional<QString> countryFromGeolocation(const QByteArray &reply)
     const QString code = QJsonDocument::fromJson(reply).object().value(QStringLiteral("country_code")).toString().trimmed().toUpper();
     if (code.isEmpty())
         return std::nullopt;
-    for (const frame::CountryEntry &c : frame::countryList()) {
+    for (const domain::CountryEntry &c : domain::countryList()) {
         if (c.code == code)
             return code;
     }
     return std::nullopt;
+}
+
+QString refusedField(const QString &code)
+{
+    static const QHash<QString, QString> fields = {
+        {QStringLiteral("INVALID_EMAIL"), QStringLiteral("email")},
+        {QStringLiteral("EMAIL_TAKEN"), QStringLiteral("email")},
+        {QStringLiteral("WEAK_PASSWORD"), QStringLiteral("password")},
+        {QStringLiteral("COMPANY_NAME_REQUIRED"), QStringLiteral("companyName")},
+        {QStringLiteral("CABINET_NAME_REQUIRED"), QStringLiteral("cabinetName")},
+        {QStringLiteral("INVALID_TAILLE"), QStringLiteral("taille")},
+        {QStringLiteral("INVALID_COUNTRY"), QStringLiteral("country")},
+        {QStringLiteral("INVALID_SIREN"), QStringLiteral("idNumber")},
+        {QStringLiteral("INVALID_SIRET"), QStringLiteral("idNumber")},
+        {QStringLiteral("INVALID_NIU"), QStringLiteral("idNumber")},
+    };
+    return fields.value(code);
 }
 
 } // namespace veltora::auth

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -60,6 +60,11 @@ QString missingFieldsText(const RegistrationForm &form);
 // number only when its field applies to the chosen country.
 QJsonObject registrationBody(const RegistrationForm &form);
 
+// The form field a refusal of the service is about (its `code`), named as the form's fields
+// are: "email", "password", "companyName", "cabinetName", "taille", "country", "idNumber";
+// empty when the refusal is about no single field.
+QString refusedField(const QString &code);
+
 struct SizeChoice
 {
     QString key;
@@ -68,7 +73,7 @@ struct SizeChoice
 const QList<SizeChoice> &companySizes();
 
 // Countries whose name or code contains the query, ignoring case; all of them for a blank query.
-QList<frame::CountryEntry> filterCountries(const QString &query);
+QList<domain::CountryEntry> filterCountries(const QString &query);
 
 // The summary under the country: for a company the flag and name, then currency, plan and
 // norms; for the others one line.

@@ -26,11 +26,13 @@ QLabel *plainLabel(const QString &text, const char *objectName, QWidget *parent)
 }
 } // namespace
 
-ServerDialog::ServerDialog(LocalSettings &settings, QWidget *parent)
+ServerDialog::ServerDialog(LocalSettings &settings, QWidget *parent, Mode mode, const QString &inUse)
     : QWidget(parent)
     , m_settings(settings)
     , m_check(new HealthCheck(this))
+    , m_mode(mode)
 {
+    const bool inSettings = mode == Mode::Settings;
     setObjectName(QStringLiteral("serverDialog"));
     setAttribute(Qt::WA_StyledBackground);
     setAccessibleName(QStringLiteral("Configuration du serveur"));
@@ -51,10 +53,17 @@ ServerDialog::ServerDialog(LocalSettings &settings, QWidget *parent)
         "#successBox { background: #f0fdf4; color: #15803d; border: 1px solid #bbf7d0; border-radius: 8px; padding: 8px; }"
         "QPushButton#submit { background: #16a34a; color: white; border: none; border-radius: 8px; padding: 10px; font-weight: 600; font-size: 11pt; }"
         "QPushButton#submit:hover { background: #15803d; }"
-        "QPushButton#submit:disabled { background: #86efac; }"));
+        "QPushButton#submit:disabled { background: #86efac; }")
+        // In the settings the tab looks like its neighbours: their background, a smaller title.
+        + QString::fromLatin1(inSettings ? "#serverDialog { background: #f9fafb; }"
+                                           "#heading { font-size: 15pt; font-weight: 600; }"
+                                           "#serverCard { border-radius: 12px; }"
+                                           "#inUse { color: #166534; font-weight: 600; }"
+                                         : ""));
 
     auto *outer = new QVBoxLayout(this);
-    outer->addStretch(1);
+    // Anchored at the top: the error box grows the card downwards, the field stays put.
+    outer->addSpacing(inSettings ? 24 : 40);
     auto *card = new QFrame(this);
     card->setObjectName(QStringLiteral("serverCard"));
     card->setMaximumWidth(520);
@@ -69,8 +78,16 @@ ServerDialog::ServerDialog(LocalSettings &settings, QWidget *parent)
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(32, 28, 32, 28);
     layout->setSpacing(12);
-    layout->addWidget(plainLabel(QStringLiteral("Bienvenue sur Veltora"), "heading", card));
-    layout->addWidget(plainLabel(QStringLiteral("Configuration au premier lancement"), "subtitle", card));
+    if (inSettings) {
+        layout->addWidget(plainLabel(QStringLiteral("Connexion serveur"), "heading", card));
+        layout->addWidget(plainLabel(QStringLiteral("Le serveur Veltora auquel ce poste est connecté."), "subtitle", card));
+        layout->addWidget(plainLabel(QStringLiteral("Adresse en cours : ")
+                                         + (inUse.isEmpty() ? QStringLiteral("aucune") : inUse),
+                                     "inUse", card));
+    } else {
+        layout->addWidget(plainLabel(QStringLiteral("Bienvenue sur Veltora"), "heading", card));
+        layout->addWidget(plainLabel(QStringLiteral("Configuration au premier lancement"), "subtitle", card));
+    }
 
     auto *hint = new QFrame(card);
     hint->setObjectName(QStringLiteral("hintBox"));
@@ -80,6 +97,7 @@ ServerDialog::ServerDialog(LocalSettings &settings, QWidget *parent)
         QStringLiteral("C'est l'URL qui vous a été communiquée par votre administrateur, par exemple :"), "hintText", hint));
     hintLayout->addWidget(plainLabel(QString::fromLatin1(kExample), "hintExample", hint));
     layout->addWidget(hint);
+    hint->setVisible(!inSettings);
 
     auto *fieldLabel = plainLabel(QStringLiteral("URL du serveur *"), "fieldLabel", card);
     layout->addWidget(fieldLabel);
@@ -106,12 +124,16 @@ ServerDialog::ServerDialog(LocalSettings &settings, QWidget *parent)
     m_submit->setCursor(Qt::PointingHandCursor);
     layout->addWidget(m_submit);
 
-    layout->addWidget(plainLabel(QStringLiteral("Cette information sera mémorisée pour vos prochains lancements.\n"
-                                                "Vous pourrez la modifier dans Paramètres → Connexion serveur."),
-                                 "footer", card));
+    if (!inSettings)
+        layout->addWidget(plainLabel(QStringLiteral("Cette information sera mémorisée pour vos prochains lancements.\n"
+                                                    "Vous pourrez la modifier dans Paramètres → Connexion serveur."),
+                                     "footer", card));
 
-    if (m_settings.contains(QString::fromLatin1(LocalSettings::kApiUrl)))
+    if (inSettings && !inUse.isEmpty())
+        m_field->setText(api_address::prefill(inUse));
+    else if (m_settings.contains(QString::fromLatin1(LocalSettings::kApiUrl)))
         m_field->setText(api_address::prefill(m_settings.value(QString::fromLatin1(LocalSettings::kApiUrl))));
+    setBusy(false);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] { m_error->hide(); m_error->clear(); });
     connect(m_field, &QLineEdit::returnPressed, this, &ServerDialog::submit);
@@ -137,6 +159,12 @@ void ServerDialog::setHealthTimeoutMs(int ms)
 QString ServerDialog::errorText() const
 {
     return m_error->isVisibleTo(this) ? m_error->text().mid(2) : QString();
+}
+
+QString ServerDialog::inUseText() const
+{
+    auto *label = findChild<QLabel *>(QStringLiteral("inUse"));
+    return label ? label->text() : QString();
 }
 
 QString ServerDialog::successText() const
@@ -170,7 +198,8 @@ void ServerDialog::setBusy(bool busy)
 {
     m_busy = busy;
     m_submit->setEnabled(!busy);
-    m_submit->setText(busy ? QStringLiteral("Test de connexion…") : QStringLiteral("Connecter Veltora"));
+    const QString idle = m_mode == Mode::Settings ? QStringLiteral("Changer de serveur") : QStringLiteral("Connecter Veltora");
+    m_submit->setText(busy ? QStringLiteral("Test de connexion…") : idle);
 }
 
 void ServerDialog::showError(const QString &text)

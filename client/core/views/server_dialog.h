@@ -17,7 +17,11 @@ class ServerDialog : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ServerDialog(LocalSettings &settings, QWidget *parent = nullptr);
+    // First launch: the welcome page. Settings: the "Connexion serveur" tab, which shows the
+    // address in use (`inUse`) and lets the user change it.
+    enum class Mode { FirstLaunch, Settings };
+    explicit ServerDialog(LocalSettings &settings, QWidget *parent = nullptr, Mode mode = Mode::FirstLaunch,
+                          const QString &inUse = {});
 
     void setHealthTimeoutMs(int ms);
     void setRestartDelayMs(int ms) { m_restartDelayMs = ms; }
@@ -27,6 +31,7 @@ public:
     QPushButton *submitButton() const { return m_submit; }
     QString errorText() const;
     QString successText() const;
+    QString inUseText() const;
     bool busy() const { return m_busy; }
 
     void submit();
@@ -52,6 +57,7 @@ private:
     QString m_pendingBase;
     bool m_busy = false;
     int m_restartDelayMs = 800;
+    Mode m_mode = Mode::FirstLaunch;
 };
 
 } // namespace veltora::core

@@ -4,7 +4,7 @@
 #include "client/core/local_settings.h"
 #include "client/core/query_cache.h"
 #include "client/core/session.h"
-#include "client/frame/clock.h"
+#include "domain/calendar/clock.h"
 #include "client/frame/context/context_api.h"
 
 namespace veltora::frame {
@@ -16,8 +16,8 @@ FiscalYearContext::FiscalYearContext(core::Session *session, core::LocalSettings
     setObjectName(QStringLiteral("fiscalYearContext"));
     const std::optional<core::SessionUser> user = session ? session->user() : std::nullopt;
     const QString companyId = user ? user->companyId : QString();
-    m_key = fiscal::rememberedYearKey(user ? user->sub : QString(), companyId);
-    m_selected = fiscal::readRememberedYear(m_store->value(m_key), Clock::today().year());
+    m_key = domain::fiscal::rememberedYearKey(user ? user->sub : QString(), companyId);
+    m_selected = domain::fiscal::readRememberedYear(m_store->value(m_key), domain::Clock::today().year());
 
     core::ApiClient *target = client ? client : core::ApiClient::current();
     if (!target) {
@@ -46,10 +46,10 @@ void FiscalYearContext::onList()
         return;
     const core::QueryState state = m_observer->state();
     if (state.hasData && state.status != core::QueryState::Status::Error) {
-        m_years = fiscalYearsFromJson(state.data);
+        m_years = domain::fiscalYearsFromJson(state.data);
         m_hasList = true;
         m_failed = false;
-        if (const std::optional<int> corrected = fiscal::correctedYear(m_years, m_selected, Clock::today())) {
+        if (const std::optional<int> corrected = domain::fiscal::correctedYear(m_years, m_selected, domain::Clock::today())) {
             setSelectedYear(*corrected);
             return;
         }
@@ -67,22 +67,28 @@ void FiscalYearContext::reload()
         m_observer->refetch();
 }
 
-std::optional<FiscalYear> FiscalYearContext::current() const
+void FiscalYearContext::refreshIfStale()
 {
-    if (const FiscalYear *y = fiscal::find(m_years, m_selected))
+    if (m_observer)
+        m_observer->refetchIfStale();
+}
+
+std::optional<domain::FiscalYear> FiscalYearContext::current() const
+{
+    if (const domain::FiscalYear *y = domain::fiscal::find(m_years, m_selected))
         return *y;
     return std::nullopt;
 }
 
-FiscalYearStatus FiscalYearContext::status() const
+domain::FiscalYearStatus FiscalYearContext::status() const
 {
-    const std::optional<FiscalYear> y = current();
-    return y ? y->status : FiscalYearStatus::Open;
+    const std::optional<domain::FiscalYear> y = current();
+    return y ? y->status : domain::FiscalYearStatus::Open;
 }
 
 std::optional<int> FiscalYearContext::switchTarget() const
 {
-    return fiscal::switchTarget(m_years, m_selected, Clock::today());
+    return domain::fiscal::switchTarget(m_years, m_selected, domain::Clock::today());
 }
 
 } // namespace veltora::frame

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/frame/fiscal_year.h"
+#include "domain/calendar/fiscal_year.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,19 +33,21 @@ public:
     void setSelectedYear(int year);
     QString storeKey() const { return m_key; }
 
-    const FiscalYearList &years() const { return m_years; }
+    const domain::FiscalYearList &years() const { return m_years; }
     bool loading() const { return !m_hasList && !m_failed; }
     bool failed() const { return m_failed; }
 
-    std::optional<FiscalYear> current() const;
+    std::optional<domain::FiscalYear> current() const;
     // CLOSED and LOCKED years are read-only; no record reads as OPEN.
-    FiscalYearStatus status() const;
-    bool isReadOnly() const { return fiscal::isReadOnly(status()); }
-    fiscal::CreationRule creationRule() const { return fiscal::creationRule(m_years); }
+    domain::FiscalYearStatus status() const;
+    bool isReadOnly() const { return domain::fiscal::isReadOnly(status()); }
+    domain::fiscal::CreationRule creationRule() const { return domain::fiscal::creationRule(m_years); }
     std::optional<int> switchTarget() const;
 
     // Reads the list again (also done on its own after any write that makes it stale).
     void reload();
+    // Re-reads the list when it is no longer fresh; called each time an accounting view opens.
+    void refreshIfStale();
 
 signals:
     void changed();
@@ -57,7 +59,7 @@ private:
     core::LocalSettings *m_store;
     QString m_key;
     int m_selected = 0;
-    FiscalYearList m_years;
+    domain::FiscalYearList m_years;
     bool m_hasList = false;
     bool m_failed = false;
     QPointer<core::QueryObserver> m_observer;

@@ -16,13 +16,13 @@
 namespace veltora::frame {
 
 namespace {
-kit::Tone toneOf(FiscalYearStatus status)
+kit::Tone toneOf(domain::FiscalYearStatus status)
 {
     switch (status) {
-    case FiscalYearStatus::Open: return kit::Tone::Success;
-    case FiscalYearStatus::Closed: return kit::Tone::Neutral;
-    case FiscalYearStatus::Locked: return kit::Tone::Warning;
-    case FiscalYearStatus::Draft: break;
+    case domain::FiscalYearStatus::Open: return kit::Tone::Success;
+    case domain::FiscalYearStatus::Closed: return kit::Tone::Neutral;
+    case domain::FiscalYearStatus::Locked: return kit::Tone::Warning;
+    case domain::FiscalYearStatus::Draft: break;
     }
     return kit::Tone::Info;
 }
@@ -106,10 +106,10 @@ void FiscalYearSelector::refresh()
     }
     m_stack->setCurrentWidget(m_button);
     m_label->setText(QStringLiteral("Exercice %1").arg(m_context->selectedYear()));
-    const std::optional<FiscalYear> current = m_context->failed() ? std::nullopt : m_context->current();
+    const std::optional<domain::FiscalYear> current = m_context->failed() ? std::nullopt : m_context->current();
     m_badge->setVisible(current.has_value());
     if (current)
-        m_badge->setStatus(fiscalYearStatusLabel(current->status), toneOf(current->status));
+        m_badge->setStatus(domain::fiscalYearStatusLabel(current->status), toneOf(current->status));
     m_button->setAccessibleName(m_label->text());
     // A push button sizes itself from its own text, not from the layout inside it.
     m_button->layout()->activate();
@@ -126,16 +126,16 @@ void FiscalYearSelector::buildList()
     col->setContentsMargins(6, 6, 6, 0);
     col->setSpacing(2);
 
-    FiscalYearList years = m_context ? m_context->years() : FiscalYearList();
-    std::sort(years.begin(), years.end(), [](const FiscalYear &a, const FiscalYear &b) { return a.year > b.year; });
+    domain::FiscalYearList years = m_context ? m_context->years() : domain::FiscalYearList();
+    std::sort(years.begin(), years.end(), [](const domain::FiscalYear &a, const domain::FiscalYear &b) { return a.year > b.year; });
     if (years.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Aucun exercice configuré"), m_popup);
         none->setStyleSheet(QStringLiteral("color: #6b7280; padding: 10px 8px;"));
         col->addWidget(none);
     }
     const int selected = m_context ? m_context->selectedYear() : 0;
-    for (const FiscalYear &y : years) {
-        const bool readOnly = fiscal::isReadOnly(y.status);
+    for (const domain::FiscalYear &y : years) {
+        const bool readOnly = domain::fiscal::isReadOnly(y.status);
         auto *rowButton = new QPushButton(m_popup);
         rowButton->setProperty("fyRow", true);
         rowButton->setProperty("selected", y.year == selected);
@@ -153,7 +153,7 @@ void FiscalYearSelector::buildList()
         auto *yearLabel = new QLabel(QString::number(y.year), rowButton);
         yearLabel->setStyleSheet(readOnly ? QStringLiteral("color: #9ca3af; font-weight: 600;") : QStringLiteral("color: #111827; font-weight: 600;"));
         r->addWidget(yearLabel);
-        r->addWidget(new kit::StatusChip(fiscalYearStatusLabel(y.status), toneOf(y.status), rowButton));
+        r->addWidget(new kit::StatusChip(domain::fiscalYearStatusLabel(y.status), toneOf(y.status), rowButton));
         r->addStretch(1);
         if (readOnly)
             r->addWidget(new QLabel(QStringLiteral("🔒"), rowButton));

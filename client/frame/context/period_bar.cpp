@@ -1,6 +1,6 @@
 #include "client/frame/context/period_bar.h"
 
-#include "client/frame/french_date.h"
+#include "domain/calendar/french_date.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,7 +34,7 @@ QPushButton *stepper(const QString &text, const QString &title, QWidget *parent)
 
 PeriodBar::PeriodBar(int year, int currentYear, QDate today, QWidget *parent)
     : QWidget(parent)
-    , m_state(PeriodBarState::initial(year, today))
+    , m_state(domain::PeriodBarState::initial(year, today))
     , m_currentYear(currentYear)
 {
     setObjectName(QStringLiteral("periodBar"));
@@ -51,7 +51,7 @@ PeriodBar::PeriodBar(int year, int currentYear, QDate today, QWidget *parent)
     m_nextYear = stepper(QStringLiteral("›"), QStringLiteral("Exercice suivant"), this);
     connect(m_prevYear, &QPushButton::clicked, this, [this] { setYear(m_state.year - 1); });
     connect(m_nextYear, &QPushButton::clicked, this, [this] {
-        if (canStepYearForward(m_state.year, m_currentYear))
+        if (domain::canStepYearForward(m_state.year, m_currentYear))
             setYear(m_state.year + 1);
     });
     row->addWidget(m_prevYear);
@@ -65,13 +65,13 @@ PeriodBar::PeriodBar(int year, int currentYear, QDate today, QWidget *parent)
     row->addWidget(sep);
     row->addSpacing(4);
 
-    const QList<QPair<QString, PeriodMode>> modes = {
-        {QStringLiteral("Exercice"), PeriodMode::Full}, {QStringLiteral("Mois"), PeriodMode::Month}, {QStringLiteral("Semaine"), PeriodMode::Week}};
+    const QList<QPair<QString, domain::PeriodMode>> modes = {
+        {QStringLiteral("Exercice"), domain::PeriodMode::Full}, {QStringLiteral("Mois"), domain::PeriodMode::Month}, {QStringLiteral("Semaine"), domain::PeriodMode::Week}};
     for (const auto &[label, mode] : modes) {
         auto *b = new QPushButton(label, this);
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
-        const PeriodMode m = mode;
+        const domain::PeriodMode m = mode;
         connect(b, &QPushButton::clicked, this, [this, m] { setMode(m); });
         row->addWidget(b);
         m_modes << b;
@@ -82,7 +82,7 @@ PeriodBar::PeriodBar(int year, int currentYear, QDate today, QWidget *parent)
     months->setContentsMargins(8, 0, 0, 0);
     months->setSpacing(3);
     for (int month = 1; month <= 12; ++month) {
-        auto *chip = new QPushButton(frenchMonthAbbreviation(month), m_months);
+        auto *chip = new QPushButton(domain::frenchMonthAbbreviation(month), m_months);
         chip->setProperty("chip", true);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
@@ -128,7 +128,7 @@ void PeriodBar::setYear(int year)
     emit periodChanged(period());
 }
 
-void PeriodBar::setMode(PeriodMode mode)
+void PeriodBar::setMode(domain::PeriodMode mode)
 {
     m_state.mode = mode;
     refresh();
@@ -152,14 +152,14 @@ void PeriodBar::stepWeek(int direction)
 void PeriodBar::refresh()
 {
     m_yearLabel->setText(QString::number(m_state.year));
-    m_nextYear->setEnabled(canStepYearForward(m_state.year, m_currentYear));
-    const PeriodMode modes[] = {PeriodMode::Full, PeriodMode::Month, PeriodMode::Week};
+    m_nextYear->setEnabled(domain::canStepYearForward(m_state.year, m_currentYear));
+    const domain::PeriodMode modes[] = {domain::PeriodMode::Full, domain::PeriodMode::Month, domain::PeriodMode::Week};
     for (int i = 0; i < m_modes.size(); ++i)
         m_modes[i]->setChecked(modes[i] == m_state.mode);
-    m_months->setVisible(m_state.mode == PeriodMode::Month);
+    m_months->setVisible(m_state.mode == domain::PeriodMode::Month);
     for (int i = 0; i < m_monthButtons.size(); ++i)
         m_monthButtons[i]->setChecked(i + 1 == m_state.month);
-    m_week->setVisible(m_state.mode == PeriodMode::Week);
+    m_week->setVisible(m_state.mode == domain::PeriodMode::Week);
     m_weekLabel->setText(m_state.weekLabel());
 }
 

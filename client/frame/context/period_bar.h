@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/frame/period.h"
+#include "domain/calendar/period.h"
 
 #include <QWidget>
 
@@ -19,10 +19,10 @@ public:
     // `currentYear` is the last year the stepper may reach; `today` seeds the month and week.
     PeriodBar(int year, int currentYear, QDate today, QWidget *parent = nullptr);
 
-    const PeriodBarState &state() const { return m_state; }
-    Period period() const { return m_state.period(); }
+    const domain::PeriodBarState &state() const { return m_state; }
+    domain::Period period() const { return m_state.period(); }
     void setYear(int year);
-    void setMode(PeriodMode mode);
+    void setMode(domain::PeriodMode mode);
     void setMonth(int month);
     void stepWeek(int direction);
 
@@ -32,12 +32,12 @@ public:
 
 signals:
     void yearChanged(int year);
-    void periodChanged(const veltora::frame::Period &period);
+    void periodChanged(const veltora::domain::Period &period);
 
 private:
     void refresh();
 
-    PeriodBarState m_state;
+    domain::PeriodBarState m_state;
     int m_currentYear;
     QPushButton *m_prevYear;
     QLabel *m_yearLabel;

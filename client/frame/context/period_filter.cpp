@@ -1,6 +1,6 @@
 #include "client/frame/context/period_filter.h"
 
-#include "client/frame/clock.h"
+#include "domain/calendar/clock.h"
 #include "client/frame/kit/date_field.h"
 
 #include <QHBoxLayout>
@@ -29,13 +29,13 @@ PeriodFilter::PeriodFilter(const QString &label, QWidget *parent)
     title->setObjectName(QStringLiteral("periodLabel"));
     title->setTextFormat(Qt::PlainText);
     row->addWidget(title);
-    const QList<QPair<QString, PeriodPreset>> presets = {
-        {QStringLiteral("Mois"), PeriodPreset::Month}, {QStringLiteral("Trimestre"), PeriodPreset::Quarter}, {QStringLiteral("Année"), PeriodPreset::Year}};
+    const QList<QPair<QString, domain::PeriodPreset>> presets = {
+        {QStringLiteral("Mois"), domain::PeriodPreset::Month}, {QStringLiteral("Trimestre"), domain::PeriodPreset::Quarter}, {QStringLiteral("Année"), domain::PeriodPreset::Year}};
     for (const auto &[text, preset] : presets) {
         auto *b = new QPushButton(text, this);
         b->setProperty("preset", true);
         b->setCursor(Qt::PointingHandCursor);
-        const PeriodPreset p = preset;
+        const domain::PeriodPreset p = preset;
         connect(b, &QPushButton::clicked, this, [this, p] { applyPreset(p); });
         row->addWidget(b);
     }
@@ -80,7 +80,7 @@ QString PeriodFilter::to() const
     return m_to->isoValue();
 }
 
-void PeriodFilter::setPeriod(const Period &period)
+void PeriodFilter::setPeriod(const domain::Period &period)
 {
     m_setting = true;
     m_from->setIsoValue(period.from);
@@ -90,9 +90,9 @@ void PeriodFilter::setPeriod(const Period &period)
     emit changed(this->period());
 }
 
-void PeriodFilter::applyPreset(PeriodPreset preset)
+void PeriodFilter::applyPreset(domain::PeriodPreset preset)
 {
-    setPeriod(presetPeriod(preset, Clock::today()));
+    setPeriod(domain::presetPeriod(preset, domain::Clock::today()));
 }
 
 void PeriodFilter::clear()

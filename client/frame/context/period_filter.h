@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/frame/period.h"
+#include "domain/calendar/period.h"
 
 #include <QWidget>
 
@@ -23,9 +23,9 @@ public:
 
     QString from() const;
     QString to() const;
-    Period period() const { return {from(), to()}; }
-    void setPeriod(const Period &period);
-    void applyPreset(PeriodPreset preset);
+    domain::Period period() const { return {from(), to()}; }
+    void setPeriod(const domain::Period &period);
+    void applyPreset(domain::PeriodPreset preset);
     void clear();
     void setCountText(const QString &text);
 
@@ -37,11 +37,11 @@ public:
     template<class T, class DateOf>
     QList<T> filter(const QList<T> &items, DateOf dateOf) const
     {
-        return filterByPeriod(items, dateOf, from(), to());
+        return domain::filterByPeriod(items, dateOf, from(), to());
     }
 
 signals:
-    void changed(const veltora::frame::Period &period);
+    void changed(const veltora::domain::Period &period);
 
 private:
     void onEdited();

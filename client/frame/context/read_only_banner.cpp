@@ -52,7 +52,7 @@ void ReadOnlyBanner::refresh()
     // Only numbers and fixed words go into this markup.
     QString html = QStringLiteral("⚠️ Exercice <b>%1</b> %2 — Lecture seule.")
                        .arg(m_context->selectedYear())
-                       .arg(fiscal::readOnlyWord(m_context->status()));
+                       .arg(domain::fiscal::readOnlyWord(m_context->status()));
     const std::optional<int> target = m_context->switchTarget();
     m_target = target.value_or(0);
     if (target)

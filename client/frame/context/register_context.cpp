@@ -34,6 +34,7 @@ void registerContext()
         FiscalYearContext *years = findHolder<FiscalYearContext>(&area);
         if (!years)
             return;
+        years->refreshIfStale();
         auto *selector = new FiscalYearSelector(years, area.tabStrip());
         QObject::connect(selector, &FiscalYearSelector::navigate, &area, &ContentArea::navigate);
         area.tabStrip()->setTrailing(selector);

@@ -1,6 +1,6 @@
 #include "client/frame/kit/amount_field.h"
 
-#include "client/frame/rounding.h"
+#include "domain/money/rounding.h"
 
 #include "client/frame/kit/rules/decimal_text.h"
 #include "client/frame/kit/theme.h"
@@ -182,7 +182,7 @@ void PercentField::setPercent(std::optional<double> percent)
         setValue(std::nullopt);
         return;
     }
-    setValue(frame::roundHalfAwayFromZero(*percent * double(decimal::scaleOf(decimals()))));
+    setValue(domain::roundHalfAwayFromZero(*percent * double(decimal::scaleOf(decimals()))));
 }
 
 } // namespace veltora::kit

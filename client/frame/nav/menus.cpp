@@ -173,6 +173,35 @@ const QList<MenuEntry> &consoleMenu()
     return list;
 }
 
+QString labelFor(const QString &path)
+{
+    QString best;
+    int bestLength = -1;
+    const auto consider = [&](const QString &itemPath, const QString &label) {
+        if (int(itemPath.size()) > bestLength && isActive(itemPath, false, path)) {
+            best = label;
+            bestLength = int(itemPath.size());
+        }
+    };
+    for (const Module &module : modules()) {
+        consider(module.root, module.label);
+        for (const MenuEntry &entry : module.entries)
+            consider(entry.path, entry.label);
+    }
+    for (const TabBar &bar : tabBars()) {
+        for (const Tab &tab : bar.tabs)
+            consider(tab.target, tab.label);
+    }
+    consider(QStringLiteral("/app/settings"), QStringLiteral("Paramètres"));
+    for (const Tab &tab : settingsTabs())
+        consider(tab.target, tab.label);
+    for (const QList<MenuEntry> *menu : {&personalMenu(), &cabinetMenu(), &consoleMenu()}) {
+        for (const MenuEntry &entry : *menu)
+            consider(entry.path, entry.label);
+    }
+    return best;
+}
+
 bool isActive(const QString &itemPath, bool exact, const QString &currentPath)
 {
     if (exact)

@@ -55,6 +55,10 @@ const QList<MenuEntry> &personalMenu();
 const QList<MenuEntry> &cabinetMenu();
 const QList<MenuEntry> &consoleMenu();
 
+// The French label under which the menus, tabs and settings tabs show a path (the closest
+// entry above it when the path itself is not listed); empty when no menu names it.
+QString labelFor(const QString &path);
+
 // An exact item is active only on its own path; the others on their path and below it.
 bool isActive(const QString &itemPath, bool exact, const QString &currentPath);
 // Modules are active while the path starts with their root.

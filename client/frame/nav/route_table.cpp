@@ -21,6 +21,8 @@ void addPublic(Builder &b)
     b.view(QStringLiteral("/auth/register"), "AccountTypePage", Area::Public);
     b.view(QStringLiteral("/auth/register/form"), "Register", Area::Public);
     b.view(QStringLiteral("/auth/verify-email"), "VerifyEmailPage", Area::Public);
+    b.view(QStringLiteral("/auth/forgot-password"), "ForgotPasswordPage", Area::Public);
+    b.view(QStringLiteral("/auth/reset-password"), "ResetPasswordPage", Area::Public);
     b.view(QStringLiteral("/invitation/cabinet"), "CabinetInvitationPage", Area::Public);
     b.view(QStringLiteral("/pay/:token"), "PaymentPage", Area::Public);
     b.view(QStringLiteral("/sign/:token"), "SignPage", Area::Public);

@@ -1,6 +1,6 @@
 #include "client/frame/output/file_names.h"
 
-#include "client/frame/file_name.h"
+#include "domain/files/file_name.h"
 
 #include <QRegularExpression>
 
@@ -93,7 +93,7 @@ QString FileNames::withPdfSuffix(const QString &name)
 
 QString FileNames::safe(const QString &name, const QString &fallback)
 {
-    return frame::safeFileName(name, fallback);
+    return domain::safeFileName(name, fallback);
 }
 
 } // namespace veltora::output

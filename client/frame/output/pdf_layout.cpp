@@ -1,6 +1,6 @@
 #include "client/frame/output/pdf_layout.h"
 
-#include "client/frame/french_date.h"
+#include "domain/calendar/french_date.h"
 #include "client/frame/output/qr_code.h"
 
 #include <cmath>
@@ -9,7 +9,7 @@ namespace veltora::output {
 
 QString PdfFooter::dateTime(const QDateTime &when)
 {
-    return veltora::frame::frenchDateTime(when);
+    return veltora::domain::frenchDateTime(when);
 }
 
 QString PdfFooter::standard(const QString &area, const QString &document, const QDateTime &generated)

@@ -1,6 +1,6 @@
 #include "client/frame/kit/rules/decimal_text.h"
 
-#include "client/frame/french_number.h"
+#include "domain/money/french_number.h"
 
 
 namespace veltora::kit::decimal {
@@ -104,7 +104,7 @@ QString defaultFormat(qint64 scaled, int decimals)
     const quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
     const quint64 scale = quint64(scaleOf(decimals));
     // Grouping is the frame's one rule; the unsigned split keeps the smallest qint64 exact.
-    QString grouped = frame::groupDigits(qint64(magnitude / scale));
+    QString grouped = domain::groupDigits(qint64(magnitude / scale));
     if (decimals > 0)
         grouped += QLatin1Char(',') + QString::number(magnitude % scale).rightJustified(decimals, QLatin1Char('0'));
     return negative ? QLatin1Char('-') + grouped : grouped;

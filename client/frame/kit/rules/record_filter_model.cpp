@@ -1,6 +1,6 @@
 #include "client/frame/kit/rules/record_filter_model.h"
 
-#include "client/frame/rounding.h"
+#include "domain/money/rounding.h"
 
 #include "client/frame/kit/rules/decimal_text.h"
 
@@ -146,7 +146,7 @@ qint64 RecordFilterModel::total(int column) const
         if (c.kind == ColumnKind::Money)
             sum += v.toLongLong();
         else
-            sum += frame::roundHalfAwayFromZero(v.toDouble() * double(decimal::scaleOf(c.decimals)));
+            sum += domain::roundHalfAwayFromZero(v.toDouble() * double(decimal::scaleOf(c.decimals)));
     }
     return sum;
 }

@@ -1,7 +1,7 @@
 #include "client/frame/kit/rules/record_table_model.h"
 
-#include "client/frame/rounding.h"
-#include "client/frame/french_date.h"
+#include "domain/money/rounding.h"
+#include "domain/calendar/french_date.h"
 
 #include "client/frame/kit/rules/decimal_text.h"
 
@@ -162,12 +162,12 @@ QString RecordTableModel::formatValue(const Column &c, const QVariant &raw)
         if (!raw.isValid())
             return QString();
         const double scaled = raw.toDouble() * double(decimal::scaleOf(c.decimals));
-        const QString text = decimal::format(frame::roundHalfAwayFromZero(scaled), c.decimals);
+        const QString text = decimal::format(domain::roundHalfAwayFromZero(scaled), c.decimals);
         return c.kind == ColumnKind::Percent ? text + QStringLiteral("\u00A0%") : text;
     }
     case ColumnKind::Date: {
         const QDate d = raw.toDate();
-        return d.isValid() ? frame::frenchDate(d) : QString();
+        return d.isValid() ? domain::frenchDate(d) : QString();
     }
     case ColumnKind::Actions:
         return QString();

@@ -1,9 +1,10 @@
 #include "client/frame/nav/views/company_frame.h"
 
 #include "client/core/session.h"
-#include "client/frame/country_profile.h"
+#include "domain/country/country_profile.h"
 #include "client/frame/nav/router.h"
 #include "client/frame/nav/views/content_area.h"
+#include "client/frame/nav/views/menu_button.h"
 #include "client/frame/nav/views/tab_strip.h"
 
 #include <QEvent>
@@ -160,7 +161,7 @@ void CompanyFrame::buildSideBar()
     brand->setObjectName(QStringLiteral("brand"));
     col->addWidget(brand);
     col->addSpacing(8);
-    m_home = sideButton(QStringLiteral("🏠  Accueil"), m_side);
+    m_home = new MenuButton(QStringLiteral("🏠"), QStringLiteral("Accueil"), m_side);
     connect(m_home, &QPushButton::clicked, this, [this] { emit navigate(QStringLiteral("/app")); });
     col->addWidget(m_home);
     auto *sep = new QFrame(m_side);
@@ -187,7 +188,8 @@ void CompanyFrame::refreshSideBar()
     }
     m_moduleButtons.clear();
     for (const Module &module : menus::visibleModules(user ? user->modules : QStringList())) {
-        auto *button = sideButton(module.icon + QStringLiteral("  ") + module.label, m_side);
+        auto *button = new MenuButton(module.icon, module.label, m_side);
+        button->setAccessibleName(module.icon + QStringLiteral("  ") + module.label);
         button->setProperty("moduleKey", module.key);
         button->installEventFilter(this);
         const QString root = module.root;
@@ -216,18 +218,30 @@ void CompanyFrame::refreshSideBar()
     avatar->setAlignment(Qt::AlignCenter);
     auto *names = new QVBoxLayout;
     const QString title = !user->companyName.isEmpty() ? user->companyName : user->displayName();
-    auto *name = new QLabel(title, m_foot);
-    name->setTextFormat(Qt::PlainText);
-    auto *mail = new QLabel(user->email, m_foot);
+    // Long names end in "…" inside the bar; the whole name stays in the tooltip.
+    const int textWidth = m_side->width() - 24 - 32 - 8;
+    const auto elided = [textWidth](QLabel *label, const QString &full) {
+        label->setTextFormat(Qt::PlainText);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        const QString shown = label->fontMetrics().elidedText(full, Qt::ElideRight, textWidth);
+        label->setText(shown);
+        if (shown != full)
+            label->setToolTip(full);
+    };
+    auto *name = new QLabel(m_foot);
+    name->setObjectName(QStringLiteral("sideName"));
+    elided(name, title);
+    auto *mail = new QLabel(m_foot);
     mail->setObjectName(QStringLiteral("small"));
-    mail->setTextFormat(Qt::PlainText);
+    mail->ensurePolished();
+    elided(mail, user->email);
     names->addWidget(name);
     names->addWidget(mail);
     who->addWidget(avatar);
     who->addLayout(names, 1);
     foot->addLayout(who);
     if (user->isCompany() && !user->country.isEmpty() && !user->currencySymbol.isEmpty()) {
-        auto *money = new QLabel(frame::flagOf(user->country) + QLatin1Char(' ') + user->currencySymbol, m_foot);
+        auto *money = new QLabel(domain::flagOf(user->country) + QLatin1Char(' ') + user->currencySymbol, m_foot);
         money->setTextFormat(Qt::PlainText);
         money->setObjectName(QStringLiteral("small"));
         foot->addWidget(money);
@@ -236,7 +250,10 @@ void CompanyFrame::refreshSideBar()
     auto *bell = sideButton(QStringLiteral("🔔"), m_foot);
     bell->setAccessibleName(QStringLiteral("Notifications"));
     bell->setToolTip(QStringLiteral("Notifications"));
+    connect(bell, &QPushButton::clicked, this, [this, bell] { openNotifications(bell); });
     auto *settings = sideButton(QStringLiteral("⚙️ Paramètres"), m_foot);
+    settings->setAccessibleName(QStringLiteral("Paramètres"));
+    m_settings = settings;
     connect(settings, &QPushButton::clicked, this, [this] { emit navigate(QStringLiteral("/app/settings")); });
     actions->addWidget(bell);
     actions->addWidget(settings, 1);
@@ -254,6 +271,13 @@ void CompanyFrame::refreshSideBar()
             m_context.session->requestLogout();
     });
     foot->addWidget(logout);
+    // Rebuilt while the bar may be on screen: shown now rather than on a later turn.
+    for (QWidget *w : m_foot->findChildren<QWidget *>())
+        w->show();
+    for (const auto &[key, button] : m_moduleButtons)
+        button->show();
+    if (m_settings)
+        setActive(m_settings, m_context.match.path.startsWith(QLatin1String("/app/settings")));
 }
 
 void CompanyFrame::refreshBanner()
@@ -280,6 +304,8 @@ void CompanyFrame::showRoute(const ViewContext &context)
     m_context = context;
     const QString path = context.match.path;
     setActive(m_home, path == QLatin1String("/app"));
+    if (m_settings)
+        setActive(m_settings, path == QLatin1String("/app/settings") || path.startsWith(QLatin1String("/app/settings/")));
     for (const auto &[key, button] : m_moduleButtons)
         setActive(button, menus::moduleActive(*menus::moduleByKey(key), path));
     m_flyout->hide();
@@ -311,9 +337,7 @@ void CompanyFrame::openFlyout(const QString &moduleKey)
     col->addWidget(title);
     const QString path = m_context.match.path;
     for (const MenuEntry &entry : module->entries) {
-        auto *b = new QPushButton(literalButtonText(entry.icon + QStringLiteral("  ") + entry.label), m_flyout);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setAccessibleName(entry.label);
+        auto *b = new MenuButton(entry.icon, entry.label, m_flyout);
         b->setProperty("active", menus::isActive(entry.path, entry.exact, path));
         const QString target = entry.path;
         connect(b, &QPushButton::clicked, this, [this, target] {
@@ -323,6 +347,10 @@ void CompanyFrame::openFlyout(const QString &moduleKey)
         });
         col->addWidget(b);
     }
+    // Gliding from one module to the next rebuilds a panel that is already shown: its new
+    // children must be shown by hand, or the panel measures (and paints) empty.
+    for (QWidget *child : m_flyout->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->show();
     QPushButton *anchor = nullptr;
     for (const auto &[key, button] : m_moduleButtons) {
         if (key == moduleKey)
@@ -333,6 +361,35 @@ void CompanyFrame::openFlyout(const QString &moduleKey)
     m_flyout->move(at.x(), qMin(at.y(), height() - m_flyout->height()));
     m_flyout->show();
     m_flyout->raise();
+}
+
+void CompanyFrame::openNotifications(QWidget *anchor)
+{
+    // No notification source exists yet: the panel says so rather than the bell doing nothing.
+    if (!m_notifications) {
+        m_notifications = new QFrame(this, Qt::Popup);
+        m_notifications->setObjectName(QStringLiteral("notificationsPanel"));
+        m_notifications->setStyleSheet(QStringLiteral(
+            "#notificationsPanel { background: white; border: 1px solid #e5e7eb; border-radius: 10px; }"
+            "#notificationsPanel QLabel#title { font-weight: 700; color: #111827; }"
+            "#notificationsPanel QLabel#empty { color: #6b7280; }"));
+        m_notifications->setFixedWidth(280);
+        auto *col = new QVBoxLayout(m_notifications);
+        col->setContentsMargins(14, 12, 14, 14);
+        col->setSpacing(10);
+        auto *title = new QLabel(QStringLiteral("Notifications"), m_notifications);
+        title->setObjectName(QStringLiteral("title"));
+        auto *empty = new QLabel(QStringLiteral("Aucune notification"), m_notifications);
+        empty->setObjectName(QStringLiteral("empty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setMinimumHeight(60);
+        col->addWidget(title);
+        col->addWidget(empty);
+    }
+    m_notifications->adjustSize();
+    const QPoint at = anchor->mapToGlobal(QPoint(anchor->width() + 8, anchor->height() - m_notifications->height()));
+    m_notifications->move(at);
+    m_notifications->show();
 }
 
 void CompanyFrame::setFlyoutCloseDelay(int ms)

@@ -31,10 +31,13 @@ public:
     ContentArea *content() const { return m_content; }
     QWidget *sideBar() const { return m_side; }
     QFrame *flyout() const { return m_flyout; }
+    QPushButton *settingsButton() const { return m_settings; }
     QStringList moduleLabels() const;
     bool narrow() const { return m_narrow; }
     void openFlyout(const QString &moduleKey);
     void setFlyoutCloseDelay(int ms);
+    void openNotifications(QWidget *anchor);
+    QFrame *notificationsPanel() const { return m_notifications; }
 
 signals:
     void navigate(const QString &path);
@@ -55,7 +58,9 @@ private:
     QVBoxLayout *m_modulesBox = nullptr;
     QList<QPair<QString, QPushButton *>> m_moduleButtons;
     QPushButton *m_home = nullptr;
+    QPointer<QPushButton> m_settings;
     QFrame *m_flyout = nullptr;
+    QFrame *m_notifications = nullptr;
     QString m_flyoutKey;
     QTimer *m_flyoutTimer = nullptr;
     QWidget *m_topBar = nullptr;

@@ -26,7 +26,7 @@ QWidget *ContentArea::buildView(const ViewContext &context, QWidget *parent)
     const QString name = context.match.route ? context.match.route->view : QString();
     const ViewFactory factory = ViewRegistry::instance().view(name);
     if (!factory)
-        return new UnbuiltPage(name, parent);
+        return new UnbuiltPage(name, menus::labelFor(context.match.path), parent);
     return factory(context, parent);
 }
 

@@ -2,7 +2,9 @@
 
 #include "client/core/session.h"
 #include "client/frame/nav/views/content_area.h"
+#include "client/frame/nav/views/menu_button.h"
 #include "client/frame/nav/views/tab_strip.h"
+#include "client/frame/nav/views/view_registry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,8 +93,7 @@ SideMenuFrame::SideMenuFrame(Kind kind, const ViewContext &context, QWidget *par
     }
     col->addSpacing(12);
     for (const MenuEntry &entry : *menu) {
-        auto *b = menuButton(literalButtonText(entry.icon + QStringLiteral("  ") + entry.label), side);
-        b->setAccessibleName(entry.label);
+        auto *b = new MenuButton(entry.icon, entry.label, side);
         const QString target = entry.path;
         connect(b, &QPushButton::clicked, this, [this, target] { emit navigate(target); });
         col->addWidget(b);
@@ -110,7 +111,12 @@ SideMenuFrame::SideMenuFrame(Kind kind, const ViewContext &context, QWidget *par
     if (kind == Kind::Console)
         col->addWidget(new QLabel(QStringLiteral("Opérateur plateforme"), side));
     auto *password = menuButton(QStringLiteral("🔑 Changer le mot de passe"), side);
-    connect(password, &QPushButton::clicked, this, &SideMenuFrame::changePasswordRequested);
+    password->setAccessibleName(QStringLiteral("Changer le mot de passe"));
+    connect(password, &QPushButton::clicked, this, [this] {
+        emit changePasswordRequested();
+        if (const auto open = ViewRegistry::instance().action(QStringLiteral("changePassword")))
+            open(m_context, window());
+    });
     col->addWidget(password);
     auto *logout = menuButton(kind == Kind::Console ? QStringLiteral("↩ Déconnexion") : QStringLiteral("Déconnexion"), side);
     logout->setObjectName(QStringLiteral("logout"));

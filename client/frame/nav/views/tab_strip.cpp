@@ -45,8 +45,14 @@ TabStrip::TabStrip(QWidget *parent)
 
 void TabStrip::setTabs(const QList<Tab> &tabs, const QString &currentPath)
 {
+    // The strip is usually rebuilt from a click on one of its own tabs: the old buttons leave
+    // the row at once but are deleted only after that click has returned.
     while (QLayoutItem *item = m_tabs->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         delete item;
     }
     m_active.clear();
@@ -63,6 +69,9 @@ void TabStrip::setTabs(const QList<Tab> &tabs, const QString &currentPath)
         const QString target = tab.target;
         connect(button, &QPushButton::clicked, this, [this, target] { emit navigate(target); });
         m_tabs->addWidget(button);
+        // Inside a row that is already shown a new child stays hidden (and counts for no
+        // height) until shown explicitly.
+        button->show();
     }
     m_tabs->addStretch(1);
     // The row is as tall as its tabs; the trailing element (a taller selector) sets the bar's height.

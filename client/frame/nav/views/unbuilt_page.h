@@ -4,12 +4,14 @@
 
 namespace veltora::frame {
 
-// What a route shows until its view exists: the view's name and a plain sentence, no figures.
+// What a route shows until its view exists: the menu's French label for it and a plain
+// sentence, no figures (the view's internal name stays in the object name).
 class UnbuiltPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit UnbuiltPage(const QString &viewName, QWidget *parent = nullptr);
+    UnbuiltPage(const QString &viewName, const QString &title, QWidget *parent = nullptr);
+    QString title() const;
     static QString text() { return QStringLiteral("Cette page n'est pas encore disponible."); }
 };
 

@@ -47,12 +47,19 @@ public:
     QList<HolderFactory> companyHolders() const;
 
     void addContentDecorator(ContentDecorator decorator);
+
+    // Frame controls that open something another area builds (the password dialog…), by name;
+    // a control whose action is missing does nothing.
+    using FrameAction = std::function<void(const ViewContext &context, QWidget *window)>;
+    void setAction(const QString &name, FrameAction action) { m_actions.insert(name, std::move(action)); }
+    FrameAction action(const QString &name) const { return m_actions.value(name); }
     const QList<ContentDecorator> &contentDecorators() const { return m_decorators; }
 
 private:
     QHash<QString, ViewFactory> m_views;
     QMultiMap<int, HolderFactory> m_holders;
     QList<ContentDecorator> m_decorators;
+    QHash<QString, FrameAction> m_actions;
 };
 
 // The nearest holder of type T above `widget` (holders are children of the company frame).

@@ -1,0 +1,1 @@
+// Carries the shared precompiled Qt headers; every other target reuses them.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace veltora::host {
+
+// For start-up measurements: once the window has painted its first frame, prints the time
+// since `since` started ("first-frame-ms N") and quits. Set VELTORA_EXIT_AFTER_FIRST_FRAME=1.
+class FirstFrameExit : public QObject
+{
+public:
+    FirstFrameExit(QWidget *window, const QElapsedTimer &since)
+        : QObject(window)
+        , m_since(since)
+    {
+        window->installEventFilter(this);
+    }
+
+    static bool requested() { return qEnvironmentVariableIntValue("VELTORA_EXIT_AFTER_FIRST_FRAME") == 1; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            // The children paint in the same pass; the frame is out once the loop turns again.
+            QTimer::singleShot(0, this, [this] {
+                std::printf("first-frame-ms %lld\n", static_cast<long long>(m_since.elapsed()));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer m_since;
+    bool m_done = false;
+};
+
+} // namespace veltora::host
