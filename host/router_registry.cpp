@@ -1,5 +1,6 @@
 #include "host/router_registry.h"
 
+#include "client/accounting/views/register_views.h"
 #include "client/auth/register_views.h"
 #include "client/core/api_client.h"
 #include "client/core/credential_store.h"
@@ -9,6 +10,7 @@
 #include "client/core/session.h"
 #include "client/core/views/server_dialog.h"
 #include "client/frame/context/register_context.h"
+#include "client/hr/register_hr_views.h"
 #include "client/frame/nav/route_table.h"
 #include "client/frame/nav/views/router_view.h"
 #include "client/frame/nav/views/view_registry.h"
@@ -40,7 +42,7 @@ void registerHostViews()
 
 core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
 {
-    static const bool registered = (registerHostViews(), auth::registerViews(), true);
+    static const bool registered = (registerHostViews(), auth::registerViews(), accounting::registerComptesView(), hr::registerViews(), true);
     Q_UNUSED(registered);
     // Signing in happens once; a controlled restart restores the session as usual.
     auto pendingSignIn = std::make_shared<SignIn>(signIn);

@@ -84,6 +84,8 @@ Reply move(Context &c, domain::fiscal::Action action)
 
 } // namespace
 
+void registerBooks(Registry &registry);
+
 void register_accounting(Registry &registry)
 {
     registry.migrations.add(QStringLiteral("accounting"), 1, R"sql(
@@ -109,6 +111,8 @@ CREATE INDEX fiscal_years_dates ON fiscal_years(company_id, start_date, end_date
     r.put(QStringLiteral("/accounting/fiscal-years/{id}/lock"), [](Context &c) { return move(c, domain::fiscal::Action::ToggleLock); });
     r.post(QStringLiteral("/accounting/fiscal-years/{id}/close"), [](Context &c) { return move(c, domain::fiscal::Action::Close); });
     r.post(QStringLiteral("/accounting/fiscal-years/{id}/reopen"), [](Context &c) { return move(c, domain::fiscal::Action::Reopen); });
+
+    registerBooks(registry);
 }
 
 } // namespace veltora::service

@@ -1,0 +1,350 @@
+#include "client/accounting/views/account_picker.h"
+
+#include "client/accounting/views/accounting_api.h"
+#include "client/frame/kit/theme.h"
+#include "domain/accounting/account_number.h"
+#include "domain/accounting/reference_chart.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace veltora::accounting {
+
+namespace {
+// The picker keeps the chart longer than the chart view does.
+const core::ReadOperation kPickerPlan{QStringLiteral("/accounting/plan"), {QStringLiteral("plan")}, 600'000};
+const core::ReadOperation kPickerComptes{QStringLiteral("/accounting/comptes"), {QStringLiteral("comptes")}, 300'000};
+constexpr int kCreateRole = Qt::UserRole + 1;
+} // namespace
+
+AccountPicker::AccountPicker(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    m_edit = new QLineEdit(this);
+    m_edit->setPlaceholderText(QStringLiteral("ex. 401100"));
+    layout->addWidget(m_edit);
+    m_stored = new QLabel(this);
+    m_stored->setTextFormat(Qt::PlainText);
+    kit::setTextRole(m_stored, "hint");
+    m_stored->hide();
+    layout->addWidget(m_stored);
+
+    // The list lives in the window, above everything, so that it is never clipped by a table cell.
+    m_popup = new QFrame(window());
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    m_popup->setAutoFillBackground(true);
+    auto *popupLayout = new QVBoxLayout(m_popup);
+    popupLayout->setContentsMargins(4, 4, 4, 4);
+    m_list = new QListWidget(m_popup);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    popupLayout->addWidget(m_list);
+    m_form = new QWidget(m_popup);
+    auto *form = new QVBoxLayout(m_form);
+    form->setContentsMargins(4, 4, 4, 4);
+    m_formTitle = new QLabel(m_form);
+    m_formTitle->setTextFormat(Qt::PlainText);
+    form->addWidget(m_formTitle);
+    form->addWidget(new QLabel(QStringLiteral("Intitulé *"), m_form));
+    m_formTitleEdit = new QLineEdit(m_form);
+    m_formTitleEdit->setPlaceholderText(QStringLiteral("Ex : Fournisseur ACME"));
+    form->addWidget(m_formTitleEdit);
+    m_formError = new QLabel(m_form);
+    m_formError->setTextFormat(Qt::PlainText);
+    kit::setTextRole(m_formError, "error");
+    m_formError->hide();
+    form->addWidget(m_formError);
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = kit::makeButton(QStringLiteral("Annuler"), kit::ButtonKind::Secondary, m_form);
+    m_formCreate = kit::makeButton(QStringLiteral("Créer"), kit::ButtonKind::Primary, m_form);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_formCreate);
+    form->addLayout(buttons);
+    popupLayout->addWidget(m_form);
+    m_form->hide();
+    m_popup->hide();
+
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        m_creating.clear();
+        m_form->hide();
+        m_list->show();
+        m_edit->setFocus();
+        refreshList();
+    });
+    connect(m_formCreate, &QPushButton::clicked, this, &AccountPicker::submitCreation);
+    connect(m_formTitleEdit, &QLineEdit::returnPressed, this, &AccountPicker::submitCreation);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        emit changed(text);
+        refreshList();
+        showPopup();
+    });
+    connect(m_edit, &QLineEdit::textChanged, this, [this] { refreshList(); });
+
+    // Closing waits a little so that a click on a suggestion still lands.
+    m_closeTimer.setSingleShot(true);
+    m_closeTimer.setInterval(150);
+    connect(&m_closeTimer, &QTimer::timeout, this, [this] {
+        if (!m_creating.isEmpty() || m_popup->isAncestorOf(QApplication::focusWidget()))
+            return;
+        hidePopup();
+        // Leaving the field shows the stored form: 6011 becomes 601100000.
+        const QString stored = domain::normalizeAccountNumber(m_edit->text());
+        if (stored != m_edit->text()) {
+            m_edit->setText(stored);
+            emit changed(stored);
+        }
+    });
+    m_edit->installEventFilter(this);
+    qApp->installEventFilter(this);
+}
+
+QString AccountPicker::value() const
+{
+    return m_edit->text();
+}
+
+void AccountPicker::setValue(const QString &text)
+{
+    m_edit->setText(text);
+}
+
+void AccountPicker::setPlaceholder(const QString &text)
+{
+    m_edit->setPlaceholderText(text);
+}
+
+void AccountPicker::setPickerEnabled(bool enabled)
+{
+    m_edit->setEnabled(enabled);
+    if (!enabled)
+        hidePopup();
+}
+
+void AccountPicker::load()
+{
+    m_loading = 2;
+    kPickerPlan.read({}, this, [this](const core::ApiReply &r) {
+        m_chart.clear();
+        const QString zone = r.data.toObject().value(QStringLiteral("zone")).toString();
+        m_zone = zone == u"FRANCE" ? domain::AccountingZone::France : zone == u"IFRS" ? domain::AccountingZone::Ifrs : domain::AccountingZone::Ohada;
+        if (r.ok)
+            for (const QJsonValue &v : r.data.toObject().value(QStringLiteral("entries")).toArray())
+                m_chart.append({v[QStringLiteral("numero")].toString(), v[QStringLiteral("intitule")].toString()});
+        if (--m_loading == 0)
+            setSuggestions(AccountSuggestions(m_own, m_chart));
+    });
+    kPickerComptes.read({}, this, [this](const core::ApiReply &r) {
+        m_own.clear();
+        if (r.ok)
+            for (const QJsonValue &v : r.data.toArray())
+                m_own.append({v[QStringLiteral("numero")].toString(), v[QStringLiteral("intitule")].toString()});
+        if (--m_loading == 0)
+            setSuggestions(AccountSuggestions(m_own, m_chart));
+    });
+}
+
+void AccountPicker::setSuggestions(const AccountSuggestions &suggestions)
+{
+    m_suggestions = suggestions;
+    refreshList();
+}
+
+void AccountPicker::refreshList()
+{
+    const QString text = m_edit->text();
+    const QString stored = domain::normalizeAccountNumber(text);
+    m_stored->setText(QStringLiteral("Sera enregistré : %1").arg(stored));
+    m_stored->setVisible(!stored.isEmpty() && stored != text.trimmed());
+
+    m_shown = m_suggestions.filter(text, m_filterClasses);
+    const auto offer = m_createDisabled ? std::nullopt : m_suggestions.creationOffer(text);
+    m_offer = offer.value_or(QString());
+    m_list->clear();
+    for (const AccountSuggestion &s : m_shown) {
+        QString line = s.code + QStringLiteral("  —  ") + s.label;
+        if (s.isCustom)
+            line += QStringLiteral("   · Actif");
+        line += QStringLiteral("   ") + domain::accountTypeKey(domain::ReferenceChart::forZone(m_zone).typeOf(s.code));
+        m_list->addItem(line);
+    }
+    if (!m_offer.isEmpty()) {
+        auto *item = new QListWidgetItem(QStringLiteral("+ Créer le compte %1").arg(m_offer), m_list);
+        item->setData(kCreateRole, true);
+    }
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+    const int rows = qMin(m_list->count(), 8);
+    m_list->setFixedHeight(rows * (m_list->sizeHintForRow(0) > 0 ? m_list->sizeHintForRow(0) : 24) + 6);
+    if (m_popup->isVisible()) {
+        if (m_list->count() == 0 && m_creating.isEmpty())
+            m_popup->hide();
+        else
+            placePopup();
+    }
+}
+
+void AccountPicker::placePopup()
+{
+    QWidget *w = window();
+    if (m_popup->parentWidget() != w) {
+        m_popup->setParent(w);
+        w->installEventFilter(this);
+    }
+    const QPoint below = m_edit->mapTo(w, QPoint(0, m_edit->height() + 2));
+    const int width = qMax(360, m_edit->width());
+    m_popup->resize(width, m_popup->sizeHint().height());
+    int x = qMin(below.x(), qMax(0, w->width() - width));
+    m_popup->move(x, below.y());
+    m_popup->raise();
+}
+
+void AccountPicker::showPopup()
+{
+    if (!m_edit->isEnabled() || (m_list->count() == 0 && m_creating.isEmpty()))
+        return;
+    placePopup();
+    m_popup->show();
+    m_popup->raise();
+}
+
+void AccountPicker::hidePopup()
+{
+    m_popup->hide();
+}
+
+void AccountPicker::choose(int row)
+{
+    QListWidgetItem *item = m_list->item(row);
+    if (!item)
+        return;
+    if (item->data(kCreateRole).toBool()) {
+        startCreation(m_offer);
+        return;
+    }
+    const AccountSuggestion s = m_shown.value(row);
+    m_edit->setText(s.code);
+    hidePopup();
+    emit changed(s.code);
+    emit selected(s);
+}
+
+void AccountPicker::startCreation(const QString &code)
+{
+    m_creating = code;
+    m_formTitle->setText(QStringLiteral("%1 — nouveau compte").arg(code));
+    m_formTitleEdit->clear();
+    m_formError->hide();
+    m_list->hide();
+    m_form->show();
+    placePopup();
+    m_popup->show();
+    m_formTitleEdit->setFocus();
+}
+
+void AccountPicker::submitCreation()
+{
+    const QString title = m_formTitleEdit->text().trimmed();
+    if (title.isEmpty()) {
+        m_formError->setText(QStringLiteral("L'intitulé est obligatoire"));
+        m_formError->show();
+        return;
+    }
+    const QString code = m_creating;
+    m_formCreate->setText(QStringLiteral("Création…"));
+    m_formCreate->setEnabled(false);
+    const QJsonObject body{{QStringLiteral("numero"), code},
+                           {QStringLiteral("intitule"), title},
+                           {QStringLiteral("classe"), domain::accountClass(code)},
+                           {QStringLiteral("isSystem"), false},
+                           {QStringLiteral("isCentralizer"), false}};
+    kAddCompte.send(bodyArgs(body), this, [this, code, title](const core::ApiReply &reply) {
+        m_formCreate->setText(QStringLiteral("Créer"));
+        m_formCreate->setEnabled(true);
+        if (!reply.ok) {
+            m_formError->setText(reply.error.displayText(QStringLiteral("Erreur")));
+            m_formError->show();
+            return;
+        }
+        const QJsonObject created = reply.data.toObject();
+        AccountSuggestion s{created.value(QStringLiteral("numero")).toString(code), created.value(QStringLiteral("intitule")).toString(title), true};
+        m_creating.clear();
+        m_form->hide();
+        m_list->show();
+        hidePopup();
+        m_own.append({s.code, s.label});
+        setSuggestions(AccountSuggestions(m_own, m_chart));
+        m_edit->setText(s.code);
+        emit changed(s.code);
+        emit selected(s);
+    });
+}
+
+bool AccountPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            m_closeTimer.stop();
+            refreshList();
+            showPopup();
+            break;
+        case QEvent::FocusOut:
+            m_closeTimer.start();
+            break;
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (!m_popup->isVisible())
+                break;
+            const int n = m_list->count();
+            if (key->key() == Qt::Key_Down && n > 0) {
+                m_list->setCurrentRow((m_list->currentRow() + 1) % n);
+                return true;
+            }
+            if (key->key() == Qt::Key_Up && n > 0) {
+                m_list->setCurrentRow((m_list->currentRow() - 1 + n) % n);
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_list->currentRow() >= 0) {
+                choose(m_list->currentRow());
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                hidePopup();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    } else if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        if (m_popup->isVisible())
+            placePopup();
+    } else if (event->type() == QEvent::MouseButtonPress && m_popup->isVisible()) {
+        // A press outside the field and the list closes it and abandons a started creation.
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w != m_edit && !m_popup->isAncestorOf(w) && w != m_popup) {
+            m_creating.clear();
+            m_form->hide();
+            m_list->show();
+            hidePopup();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace veltora::accounting

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "client/accounting/rules/account_suggestions.h"
+#include "domain/country/country_profile.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QFrame;
+
+namespace veltora::accounting {
+
+// The one account field of the product: suggestions from the company accounts and the zone's
+// chart as the user types, keyboard navigation, and the creation of a missing account on the
+// spot. The list floats under the field (at least 360 px wide) and follows it.
+class AccountPicker : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AccountPicker(QWidget *parent = nullptr);
+
+    QString value() const;
+    void setValue(const QString &text);
+    void setPlaceholder(const QString &text);
+    void setFilterClasses(const QStringList &classes) { m_filterClasses = classes; }
+    void setCreateDisabled(bool disabled) { m_createDisabled = disabled; }
+    void setPickerEnabled(bool enabled);
+
+    // Reads the chart and the company accounts through the cache (600 s and 300 s fresh).
+    void load();
+    // The merged list, as loaded (or given by a caller that already has it).
+    void setSuggestions(const AccountSuggestions &suggestions);
+    const AccountSuggestions &suggestions() const { return m_suggestions; }
+    bool loading() const { return m_loading > 0; }
+
+    QLineEdit *lineEdit() const { return m_edit; }
+    QFrame *popup() const { return m_popup; }
+    QListWidget *list() const { return m_list; }
+
+signals:
+    void changed(const QString &text);
+    void selected(const veltora::accounting::AccountSuggestion &suggestion);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refreshList();
+    void placePopup();
+    void showPopup();
+    void hidePopup();
+    void choose(int row);
+    void startCreation(const QString &code);
+    void submitCreation();
+
+    QLineEdit *m_edit;
+    QLabel *m_stored;
+    QFrame *m_popup;
+    QListWidget *m_list;
+    QWidget *m_form;
+    QLabel *m_formTitle;
+    QLineEdit *m_formTitleEdit;
+    QLabel *m_formError;
+    QPushButton *m_formCreate;
+    QTimer m_closeTimer;
+    AccountSuggestions m_suggestions;
+    QList<AccountSuggestion> m_shown;
+    QString m_offer;
+    QString m_creating;
+    QStringList m_filterClasses;
+    bool m_createDisabled = false;
+    domain::AccountingZone m_zone = domain::AccountingZone::Ohada;
+    int m_loading = 0;
+    QList<AccountRef> m_own;
+    QList<AccountRef> m_chart;
+};
+
+} // namespace veltora::accounting
