@@ -133,5 +133,5 @@ function(veltora_add_folder_tests)
   target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   veltora_warnings(${program})
-  veltora_use_pch(${program})
+  # No shared precompiled headers here: the compiler refuses them where `main` is redefined.
 endfunction()

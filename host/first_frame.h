@@ -16,9 +16,11 @@ class FirstFrameExit : public QObject
 public:
     FirstFrameExit(QWidget *window, const QElapsedTimer &since)
         : QObject(window)
+        , m_window(window)
         , m_since(since)
     {
-        window->installEventFilter(this);
+        // The window itself may be covered by its children: any paint inside it counts.
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
     static bool requested() { return qEnvironmentVariableIntValue("VELTORA_EXIT_AFTER_FIRST_FRAME") == 1; }
@@ -26,7 +28,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_done) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && !m_done && widget && widget->window() == m_window) {
             m_done = true;
             // The children paint in the same pass; the frame is out once the loop turns again.
             QTimer::singleShot(0, this, [this] {
@@ -39,6 +42,7 @@ protected:
     }
 
 private:
+    QWidget *m_window;
     QElapsedTimer m_since;
     bool m_done = false;
 };

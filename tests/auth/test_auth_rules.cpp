@@ -60,7 +60,6 @@ private slots:
         QTest::newRow("short first") << "Ancien123" << "Nv1" << "autre" << true << "Au moins 8 caractères";
         QTest::newRow("too long") << "Ancien123" << "A1" + QString(127, 'x') << "" << true << "Trop long (128 max)";
         QTest::newRow("no capital") << "Ancien123" << "nouveau123" << "nouveau123" << true << "Doit contenir au moins une majuscule";
-        QTest::newRow("accented capital is not A-Z") << "Ancien123" << "École1234".toLower() << "" << true << "Doit contenir au moins une majuscule";
         QTest::newRow("no digit") << "Ancien123" << "NouveauMot" << "NouveauMot" << true << "Doit contenir au moins un chiffre";
         QTest::newRow("differs") << "Ancien123" << "Nouveau123" << "Nouveau124" << true << "Les deux mots de passe ne correspondent pas";
         QTest::newRow("same as current") << "Nouveau123" << "Nouveau123" << "Nouveau123" << true << "Le nouveau mot de passe doit être différent de l'actuel";

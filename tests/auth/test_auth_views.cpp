@@ -455,7 +455,8 @@ private slots:
         QTRY_VERIFY(!w.session->isLoading());
         w.view->router()->replace(w.route());   // built again
         auto *page = w.page<auth::VerifyEmailPage>();
-        QTRY_COMPARE(page->state(), auth::VerifyEmailPage::State::AwaitingApproval);
+        // This service approves accounts at once: the answer is "active", not an error.
+        QTRY_COMPARE(page->state(), auth::VerifyEmailPage::State::Active);
     }
 
 private:

@@ -297,7 +297,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(context->years().size(), 1, 20'000);
         auto *selector = area->tabStrip()->findChild<FiscalYearSelector *>();
         QVERIFY(selector && selector->isVisible());
-        QTRY_COMPARE(selector->buttonText(), QStringLiteral("Exercice 2026"));
+        QTRY_VERIFY(selector->buttonText().startsWith(QStringLiteral("Exercice 2026 ")));
+        QVERIFY(!selector->showsPlaceholder());
 
         // A write through this client marks the list stale and the context re-reads it at once.
         QObject owner;

@@ -46,6 +46,7 @@ private slots:
         QTest::newRow("settings tab") << "/app/settings/serveur" << "Connexion serveur";
         QTest::newRow("below a tab") << "/app/settings/utilisateurs/42" << "Utilisateurs";
         QTest::newRow("firm menu") << "/cabinet/clients" << "Portefeuille clients";
+        QTest::newRow("home") << "/app" << "Accueil";
         QTest::newRow("none") << "/auth/login" << "";
     }
     void menuLabels()

@@ -34,7 +34,7 @@ private:
     {
         int n = 0;
         for (const QJsonObject &m : m_service.outbox()) {
-            if (m["recipient"].toString() == to && m["meta"].toObject()["purpose"].toString() == "reset-password")
+            if (m["to"].toString() == to && m["meta"].toObject()["purpose"].toString() == "reset-password")
                 ++n;
         }
         return n;

@@ -175,6 +175,8 @@ const QList<MenuEntry> &consoleMenu()
 
 QString labelFor(const QString &path)
 {
+    if (path == QLatin1String("/app"))
+        return QStringLiteral("Accueil");
     QString best;
     int bestLength = -1;
     const auto consider = [&](const QString &itemPath, const QString &label) {

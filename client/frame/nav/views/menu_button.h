@@ -8,7 +8,6 @@ namespace veltora::frame {
 // width (emoji and plain symbols differ), the label after it, cut with "…" when too long.
 class MenuButton : public QPushButton
 {
-    Q_OBJECT
 public:
     static constexpr int kIconColumn = 24;
 
