@@ -4,11 +4,11 @@
 #include "client/frame/nav/views/view_registry.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 class QFrame;
 class QLabel;
-class QPushButton;
 class QTimer;
 class QVBoxLayout;
 
