@@ -89,4 +89,24 @@ QVariantMap employeeRow(Context &c, const StaffScope &scope, const QString &id)
     return *row;
 }
 
+Reply listStaffRecords(Context &c, const char *table, QJsonObject (*record)(const QVariantMap &))
+{
+    const StaffScope scope = staffScope(c);
+    QVariantList params{scope.companyId};
+    QByteArray sql = QByteArray("SELECT t.* FROM ") + table + " t JOIN employees e ON e.id = t.employee_id WHERE t.company_id = ?" + scope.clause("e", params);
+    if (c.hasQuery(QStringLiteral("employeeId"))) {
+        sql += " AND t.employee_id = ?";
+        params << c.query(QStringLiteral("employeeId"));
+    }
+    if (c.hasQuery(QStringLiteral("status"))) {
+        sql += " AND t.status = ?";
+        params << c.query(QStringLiteral("status"));
+    }
+    sql += " ORDER BY t.seq";
+    QJsonArray items;
+    for (const QVariantMap &row : c.db().select(sql.constData(), params))
+        items.append(record(row));
+    return Reply::ok(QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("total"), items.size()}});
+}
+
 } // namespace veltora::service::hr

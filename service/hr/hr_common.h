@@ -4,6 +4,7 @@
 #include "service/http/router.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,10 @@ QDate dateValue(const QJsonValue &v, const QString &label);
 // Optional trimmed text: null, absent and blank give NULL.
 QVariant optionalText(const QJsonValue &v, const QString &label, int maxLength = 300);
 QString choice(const QJsonValue &v, const QStringList &allowed, const QString &label);
+
+// `{items, total}` of a per-employee table (leaves, reviews) within the caller's scope, filtered by
+// the optional `employeeId` and `status` queries, in creation order. `table` is a fixed name.
+Reply listStaffRecords(Context &c, const char *table, QJsonObject (*record)(const QVariantMap &));
 
 // The employee row as seen by the caller; 404 when absent or out of scope.
 QVariantMap employeeRow(Context &c, const StaffScope &scope, const QString &id);

@@ -59,22 +59,7 @@ qint64 daysValue(const QJsonValue &v, qint64 fallback)
 
 Reply listLeaves(Context &c)
 {
-    const StaffScope scope = staffScope(c);
-    QVariantList params{scope.companyId};
-    QByteArray sql = "SELECT l.* FROM leaves l JOIN employees e ON e.id = l.employee_id WHERE l.company_id = ?" + scope.clause("e", params);
-    if (c.hasQuery(QStringLiteral("employeeId"))) {
-        sql += " AND l.employee_id = ?";
-        params << c.query(QStringLiteral("employeeId"));
-    }
-    if (c.hasQuery(QStringLiteral("status"))) {
-        sql += " AND l.status = ?";
-        params << c.query(QStringLiteral("status"));
-    }
-    sql += " ORDER BY l.seq";
-    QJsonArray items;
-    for (const QVariantMap &row : c.db().select(sql.constData(), params))
-        items.append(record(row));
-    return Reply::ok(QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("total"), items.size()}});
+    return listStaffRecords(c, "leaves", record);
 }
 
 Reply leaveStats(Context &c)

@@ -104,22 +104,7 @@ QVariant optionalRating(const QJsonValue &v)
 
 Reply listReviews(Context &c)
 {
-    const StaffScope scope = staffScope(c);
-    QVariantList params{scope.companyId};
-    QByteArray sql = "SELECT r.* FROM reviews r JOIN employees e ON e.id = r.employee_id WHERE r.company_id = ?" + scope.clause("e", params);
-    if (c.hasQuery(QStringLiteral("employeeId"))) {
-        sql += " AND r.employee_id = ?";
-        params << c.query(QStringLiteral("employeeId"));
-    }
-    if (c.hasQuery(QStringLiteral("status"))) {
-        sql += " AND r.status = ?";
-        params << c.query(QStringLiteral("status"));
-    }
-    sql += " ORDER BY r.seq";
-    QJsonArray items;
-    for (const QVariantMap &row : c.db().select(sql.constData(), params))
-        items.append(record(row));
-    return Reply::ok(QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("total"), items.size()}});
+    return listStaffRecords(c, "reviews", record);
 }
 
 Reply getReview(Context &c)
