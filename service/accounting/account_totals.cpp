@@ -1,0 +1,36 @@
+#include "service/accounting/account_totals.h"
+
+#include "service/storage/database.h"
+
+namespace veltora::service::books {
+
+std::vector<AccountTotal> accountTotals(Connection &db, const QString &companyId, const TotalsQuery &query)
+{
+    // Days are stored as ISO text, so text comparison orders them.
+    const QString from = query.from.isValid() ? query.from.toString(Qt::ISODate) : QStringLiteral("0000-01-01");
+    const QString to = query.to.isValid() ? query.to.toString(Qt::ISODate) : QStringLiteral("9999-12-31");
+    auto stmt = db.prepare("SELECT account,"
+                           " SUM(CASE WHEN date < ?1 THEN debit ELSE 0 END),"
+                           " SUM(CASE WHEN date < ?1 THEN credit ELSE 0 END),"
+                           " SUM(CASE WHEN date >= ?1 THEN debit ELSE 0 END),"
+                           " SUM(CASE WHEN date >= ?1 THEN credit ELSE 0 END)"
+                           " FROM journal_lines"
+                           " WHERE company_id = ?2 AND fiscal_year_id = ?3 AND date <= ?4"
+                           " AND (?5 = 0 OR journal_code <> 'AN')"
+                           " GROUP BY account ORDER BY account");
+    stmt->bind(1, from).bind(2, companyId).bind(3, query.fiscalYearId).bind(4, to)
+        .bind(5, query.withoutOpeningPieces ? 1 : 0);
+    std::vector<AccountTotal> totals;
+    while (stmt->step()) {
+        AccountTotal t;
+        t.account = stmt->text(0);
+        t.debitBefore = stmt->integer(1);
+        t.creditBefore = stmt->integer(2);
+        t.debit = stmt->integer(3);
+        t.credit = stmt->integer(4);
+        totals.push_back(std::move(t));
+    }
+    return totals;
+}
+
+} // namespace veltora::service::books
