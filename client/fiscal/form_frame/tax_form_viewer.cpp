@@ -328,6 +328,8 @@ bool TaxFormViewer::arrowsTurnPages(const QWidget *focus)
 
 bool TaxFormViewer::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched == m_scroll->viewport())
+        m_narrowHint->setVisible(m_scroll->viewport()->width() < kSheetWidth + 56);
     if (event->type() != QEvent::KeyPress || m_titles.size() < 2 || !isVisible())
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
@@ -341,12 +343,6 @@ bool TaxFormViewer::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     setCurrentPage(m_current + (key->key() == Qt::Key_Right ? 1 : -1));
     return true;
-}
-
-void TaxFormViewer::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_narrowHint->setVisible(m_scroll->viewport()->width() < kSheetWidth + 56);
 }
 
 } // namespace veltora::fiscal

@@ -76,6 +76,7 @@ TvaHistoriquePage::TvaHistoriquePage(QWidget *parent) : QWidget(parent), m_year(
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     layout->addWidget(m_table, 1);
 
     m_empty = new QWidget(this);
