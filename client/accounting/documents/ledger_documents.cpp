@@ -42,9 +42,10 @@ PdfLayout::Options options(const LedgerDocumentHeader &h, PdfOrientation orienta
     o.title = title;
     o.generated = QDateTime(h.today, QTime(0, 0));
     const QString first = regulatory(h, ledger);
-    const QString second = QStringLiteral("Édité le %1 — %2").arg(domain::frenchDate(h.today), h.company);
+    const QString second = QStringLiteral("Édité le %1 — %2").arg(domain::frenchDate(h.today), h.company.isEmpty() ? QStringLiteral("—") : h.company);
     o.footer = [first, second, pageFooter](int page, int total) {
-        QString text = first + u'\n' + (pageFooter.isEmpty() ? second : pageFooter + QStringLiteral(" — ") + second);
+        // One footer line: the regulatory mention, then the edition.
+        QString text = first + QStringLiteral("   ·   ") + (pageFooter.isEmpty() ? second : pageFooter + QStringLiteral(" — ") + second);
         return PdfFooter::withPage(text, page, total);
     };
     return o;

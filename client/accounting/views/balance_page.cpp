@@ -323,7 +323,7 @@ void BalancePage::showBalance()
                                         QStringLiteral("Soldes\nDébiteur D"), QStringLiteral("Soldes\nCréditeur C")});
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     for (int c : {2, 3, 4, 5, 6})
-        m_table->setColumnWidth(c, 150);
+        m_table->setColumnWidth(c, 175);
     m_print->setEnabled(!rows.isEmpty());
     auto figure = [this](qint64 v) { return v == 0 ? QString() : money(v); };
     QFont bold = m_table->font();
