@@ -100,9 +100,9 @@ BalancePage::BalancePage(QWidget *parent) : QWidget(parent)
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Rechercher un compte…"));
     m_search->setClearButtonEnabled(true);
-    m_search->setMinimumWidth(240);
+    m_search->setMinimumWidth(220);
     connect(m_search, &QLineEdit::textChanged, this, &BalancePage::rebuild);
-    tools->addWidget(m_search);
+    m_header->addActionWidget(m_search);
     layout->addLayout(tools);
 
     m_cards = new QWidget(this);
@@ -319,11 +319,14 @@ void BalancePage::showBalance()
     m_table->clear();
     m_table->setColumnCount(7);
     m_table->setHorizontalHeaderLabels({QStringLiteral("Compte"), QStringLiteral("Intitulé"), QStringLiteral("Solde au %1").arg(du),
-                                        QStringLiteral("Mouvements de la période\nDébit"), QStringLiteral("Mouvements de la période\nCrédit"),
+                                        QStringLiteral("Mouvements\nDébit"), QStringLiteral("Mouvements\nCrédit"),
                                         QStringLiteral("Soldes\nDébiteur D"), QStringLiteral("Soldes\nCréditeur C")});
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->setColumnWidth(0, 100);
     for (int c : {2, 3, 4, 5, 6})
-        m_table->setColumnWidth(c, 175);
+        m_table->setColumnWidth(c, 140);
+    m_table->horizontalHeaderItem(3)->setToolTip(QStringLiteral("Mouvements de la période"));
+    m_table->horizontalHeaderItem(4)->setToolTip(QStringLiteral("Mouvements de la période"));
     m_print->setEnabled(!rows.isEmpty());
     auto figure = [this](qint64 v) { return v == 0 ? QString() : money(v); };
     QFont bold = m_table->font();
@@ -438,8 +441,9 @@ void BalancePage::showAgeing()
     headers.append(QStringLiteral("Total ouvert"));
     m_table->setHorizontalHeaderLabels(headers);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->setColumnWidth(0, 100);
     for (int c = 2; c < 8; ++c)
-        m_table->setColumnWidth(c, 130);
+        m_table->setColumnWidth(c, 115);
     m_print->setEnabled(!rows.isEmpty());
     m_note->setVisible(true);
     m_note->setText(clients ? QStringLiteral("Créances non lettrées (comptes 41x) vieillies au %1").arg(domain::frenchDate(m_range->to()))

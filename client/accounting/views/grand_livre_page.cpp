@@ -113,9 +113,9 @@ GrandLivrePage::GrandLivrePage(const QString &compte, QWidget *parent) : QWidget
     m_search->setPlaceholderText(QStringLiteral("Rechercher un compte…"));
     m_search->setClearButtonEnabled(true);
     m_search->setText(compte);
-    m_search->setMinimumWidth(260);
+    m_search->setMinimumWidth(220);
     connect(m_search, &QLineEdit::textChanged, this, &GrandLivrePage::rebuild);
-    tools->addWidget(m_search);
+    m_header->addActionWidget(m_search);
     layout->addLayout(tools);
 
     m_notice = new kit::TimedNotice(this);
@@ -137,6 +137,8 @@ GrandLivrePage::GrandLivrePage(const QString &compte, QWidget *parent) : QWidget
     m_table->horizontalHeader()->setSectionResizeMode(Libelle, QHeaderView::Stretch);
     m_table->setColumnWidth(Check, 28);
     m_table->setColumnWidth(Date, 90);
+    m_table->setColumnWidth(Piece, 130);
+    m_table->setColumnWidth(Lettre, 60);
     m_table->setColumnWidth(Debit, 120);
     m_table->setColumnWidth(Credit, 120);
     m_table->setColumnWidth(Solde, 140);

@@ -152,8 +152,12 @@ void LedgerRangeBar::rebuildShortcuts()
 
 void LedgerRangeBar::highlight()
 {
-    for (const auto &b : m_buttons)
-        b.first->setChecked(b.second.first == m_from && b.second.second == m_to);
+    // The button whose bounds are the range stands out.
+    for (const auto &b : m_buttons) {
+        const bool on = b.second.first == m_from && b.second.second == m_to;
+        b.first->setChecked(on);
+        kit::setButtonKind(b.first, on ? kit::ButtonKind::Primary : kit::ButtonKind::Ghost);
+    }
 }
 
 void LedgerRangeBar::rebuildChips()
