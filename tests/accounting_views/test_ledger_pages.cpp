@@ -296,6 +296,38 @@ private slots:
         for (const BalanceRow &r : page.displayedRows())
             QVERIFY(r.account.startsWith("40"));
     }
+
+    // Last: a closed year is read only: no tick box, no selection bar, badges only name their code.
+    void closedYearReadOnly()
+    {
+        const HttpResult m = jsonCall(m_network, "POST", m_service.baseUrl() + "/accounting/lettrer", m_account.accessToken,
+                                      QJsonObject{{"fiscalYearId", m_y1}, {"entryIds", QJsonArray{m_invoice[0], m_payment[1]}}});
+        QCOMPARE(m.status, 200);
+        const QString code = m.json.value("data")["code"].toString();
+        QCOMPARE(jsonCall(m_network, "POST", m_service.baseUrl() + "/accounting/fiscal-years/" + m_y1 + "/close", m_account.accessToken).status, 200);
+        core::ApiClient::install(m_service.baseUrl()); // a fresh cache: the year was closed behind the client's back
+        m_session->setToken(m_account.accessToken);
+        GrandLivrePage page(QStringLiteral("411900"));
+        page.resize(1400, 860);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY_WITH_TIMEOUT(page.loaded(), 20000);
+        page.rangeBar()->setRange(QDate(2025, 1, 1), QDate(2025, 12, 31));
+        QTRY_VERIFY_WITH_TIMEOUT(page.loaded() && page.displayed().size() == 1, 20000);
+        QVERIFY(page.readOnly());
+        QVERIFY(page.table()->isColumnHidden(0));
+        bool banner = false;
+        for (const QLabel *l : page.findChildren<QLabel *>())
+            banner = banner || (l->isVisible() && l->text().contains("Exercice 2025 (clôturé)") && l->text().contains("aucune modification n'est possible"));
+        QVERIFY(banner);
+        QVERIFY(rowOf(page.table(), 1, "🔒 Lecture seule") >= 0);
+        const int badge = rowOf(page.table(), 4, code);
+        QVERIFY(badge >= 0);
+        QCOMPARE(page.table()->item(badge, 4)->toolTip(), QStringLiteral("Lettrage %1").arg(code));
+        page.select({m_invoice[0]});
+        QVERIFY(!page.selectionBar()->isVisible());
+        shoot(&page, "grand-livre-cloture");
+    }
 };
 
 QTEST_MAIN(TestLedgerPages)
