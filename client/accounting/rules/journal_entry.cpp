@@ -100,10 +100,10 @@ QString entryJournalCode(const EntryDraft &draft)
     return draft.journal == kOtherJournal ? draft.customJournal.trimmed().toUpper() : draft.journal;
 }
 
-std::optional<QString> entrySaveError(const EntryDraft &draft, bool yearClosed, int year)
+std::optional<QString> entrySaveError(const EntryDraft &draft, bool yearReadOnly, int year, const QString &state)
 {
-    if (yearClosed)
-        return QStringLiteral("L'exercice %1 est clôturé. Aucune écriture ne peut être saisie.").arg(year);
+    if (yearReadOnly)
+        return QStringLiteral("L'exercice %1 est %2. Aucune écriture ne peut être saisie.").arg(year).arg(state);
     const QString code = entryJournalCode(draft);
     if (domain::canonicalJournalCode(code) == QLatin1String("AN"))
         return QStringLiteral("Le journal AN (À-nouveaux) est généré automatiquement à la clôture — saisie manuelle interdite.");

@@ -61,7 +61,9 @@ QString entryStatusText(const EntryTotals &totals);
 QString entryJournalCode(const EntryDraft &draft);
 
 // The first reason not to send, in the order the user reads them; none when the piece may go.
-std::optional<QString> entrySaveError(const EntryDraft &draft, bool yearClosed, int year);
+// A read-only year is named by its state ("clôturé", or "verrouillé" for a locked one).
+std::optional<QString> entrySaveError(const EntryDraft &draft, bool yearReadOnly, int year,
+                                      const QString &state = QStringLiteral("clôturé"));
 
 // The body of the batch and replace calls; amounts as numbers rounded to the cent from the typed digits.
 QJsonObject entryBody(const EntryDraft &draft);
