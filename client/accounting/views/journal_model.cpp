@@ -129,10 +129,13 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (column >= Document)
             return int(Qt::AlignCenter);
-        return {};
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
     if (role == Qt::BackgroundRole && column == Edge)
         return journalColour(l.journal);
+    // A piece with its document shows a blue clip; a grey one offers to attach.
+    if (role == Qt::ForegroundRole && column == Document)
+        return l.pieceUrl.isEmpty() ? QColor(0x9ca3af) : QColor(0x2563eb);
     if (role == Qt::ForegroundRole && (column == Edit || column == Delete || column == DocumentRemove))
         return column == Edit ? QColor(0x2563eb) : QColor(0xdc2626);
     if (role == Qt::ToolTipRole) {
@@ -141,6 +144,8 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
                                         : QStringLiteral("Voir la pièce justificative : %1").arg(l.pieceName);
         if (column == DocumentRemove && grouped && !l.pieceUrl.isEmpty() && !m_readOnly)
             return QStringLiteral("Retirer la pièce justificative");
+        if (column == Piece && !l.pieceNumber.isEmpty())
+            return l.pieceNumber;
         if (first && l.isOpening() && column == Edit)
             return QStringLiteral("À-nouveaux — lecture seule");
         if (first && !l.isOpening() && !m_readOnly && column == Edit && !l.pieceId.isEmpty())
@@ -154,10 +159,7 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
     switch (column) {
     case Date: return domain::frenchDate(QStringView(l.date).left(10));
     case Journal: return l.journal;
-    case Piece:
-        if (l.reference.isEmpty())
-            return l.pieceNumber;
-        return l.pieceNumber.isEmpty() ? l.reference : l.reference + QStringLiteral("  ·  ") + l.pieceNumber;
+    case Piece: return l.reference.isEmpty() ? l.pieceNumber : l.reference;
     case Document:
         if (!grouped)
             return {};

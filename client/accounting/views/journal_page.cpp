@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
@@ -56,12 +57,16 @@ public:
             return;
         }
         QStyleOptionViewItem bg = option;
+        initStyleOption(&bg, index);
         bg.text.clear();
-        QStyledItemDelegate::paint(painter, bg, index);
+        (option.widget ? option.widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &bg, painter, option.widget);
         const QColor colour = journalColour(index.data(JournalModel::kJournalRole).toString());
         QFont f = option.font;
         f.setBold(true);
-        f.setPointSizeF(f.pointSizeF() * 0.85);
+        if (f.pixelSize() > 0)
+            f.setPixelSize(qMax(9, f.pixelSize() * 85 / 100));
+        else if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() * 0.85);
         const int w = QFontMetrics(f).horizontalAdvance(code) + 14;
         const int h = QFontMetrics(f).height() + 4;
         const QRectF r(option.rect.left() + 4, option.rect.center().y() - h / 2.0, w, h);
@@ -132,7 +137,7 @@ JournalPage::JournalPage(frame::FiscalYearContext *years, QWidget *parent) : QWi
     filters->addWidget(m_filter);
     m_addJournal = new QPushButton(QStringLiteral("+"), m_filters);
     m_addJournal->setToolTip(QStringLiteral("Ajouter un journal"));
-    m_addJournal->setFixedWidth(32);
+    m_addJournal->setMinimumWidth(40);
     connect(m_addJournal, &QPushButton::clicked, this, [this] { openNewEntry(QString()); });
     filters->addWidget(m_addJournal);
     m_period = new frame::PeriodFilter(QStringLiteral("Période"), m_filters);
@@ -168,6 +173,7 @@ JournalPage::JournalPage(frame::FiscalYearContext *years, QWidget *parent) : QWi
     m_provisionalTable->setHorizontalHeaderLabels({QStringLiteral("Journal"), QStringLiteral("Compte"), QStringLiteral("Libellé"),
                                                    QStringLiteral("Débit"), QStringLiteral("Crédit")});
     m_provisionalTable->verticalHeader()->hide();
+    m_provisionalTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_provisionalTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_provisionalTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_provisionalTable->setMaximumHeight(200);
@@ -196,8 +202,8 @@ JournalPage::JournalPage(frame::FiscalYearContext *years, QWidget *parent) : QWi
     h->setSectionResizeMode(QHeaderView::Fixed);
     h->setSectionResizeMode(JournalModel::Label, QHeaderView::Stretch);
     const QList<QPair<int, int>> widths{{JournalModel::Edge, 5},     {JournalModel::Date, 96},           {JournalModel::Journal, 70},
-                                        {JournalModel::Piece, 200},  {JournalModel::Document, 30},       {JournalModel::DocumentRemove, 24},
-                                        {JournalModel::Account, 110}, {JournalModel::Debit, 130},        {JournalModel::Credit, 130},
+                                        {JournalModel::Piece, 170},  {JournalModel::Document, 30},       {JournalModel::DocumentRemove, 24},
+                                        {JournalModel::Account, 100}, {JournalModel::Debit, 125},        {JournalModel::Credit, 125},
                                         {JournalModel::Edit, 32},    {JournalModel::Delete, 32}};
     for (const auto &[column, width] : widths)
         h->resizeSection(column, width);
