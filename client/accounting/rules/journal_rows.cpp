@@ -98,7 +98,7 @@ ArrangedJournal arrangeJournal(const PreparedJournal &journal, const JournalFilt
         if (!filter.journal.isEmpty() && l.journal != filter.journal)
             continue;
         if (!filter.from.isEmpty() || !filter.to.isEmpty()) {
-            const QString day = l.day();
+            const QStringView day = QStringView(l.date).left(10);
             if ((!filter.from.isEmpty() && day < filter.from) || (!filter.to.isEmpty() && day > filter.to))
                 continue;
         }
