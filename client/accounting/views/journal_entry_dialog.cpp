@@ -169,7 +169,8 @@ void JournalEntryDialog::addLine(const EntryLine &line)
         connect(e, &QLineEdit::textChanged, this, &JournalEntryDialog::refresh);
     }
     row.remove = new QPushButton(QStringLiteral("×"), m_lines);
-    row.remove->setFixedWidth(28);
+    row.remove->setFixedSize(34, 34);
+    row.remove->setStyleSheet(QStringLiteral("QPushButton { padding: 0; color: #dc2626; font-weight: 700; }"));
     row.remove->setToolTip(QStringLiteral("Supprimer la ligne"));
     row.remove->setFocusPolicy(Qt::NoFocus);
     AccountPicker *picker = row.picker;

@@ -127,7 +127,7 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole) {
         if (column == Debit || column == Credit)
             return int(Qt::AlignRight | Qt::AlignVCenter);
-        if (column >= Document)
+        if (column == Document || column == DocumentRemove || column == Edit || column == Delete)
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }

@@ -51,6 +51,12 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (index.column() == JournalModel::Edge) {
+            const QVariant colour = index.data(Qt::BackgroundRole);
+            if (colour.isValid())
+                painter->fillRect(option.rect.adjusted(0, 0, -1, 0), colour.value<QColor>());
+            return;
+        }
         const QString code = index.data(Qt::DisplayRole).toString();
         if (code.isEmpty()) {
             QStyledItemDelegate::paint(painter, option, index);
@@ -189,7 +195,9 @@ JournalPage::JournalPage(frame::FiscalYearContext *years, QWidget *parent) : QWi
     });
     m_table = new QTableView(this);
     m_table->setModel(m_model);
-    m_table->setItemDelegateForColumn(JournalModel::Journal, new JournalBadgeDelegate(m_table));
+    auto *badges = new JournalBadgeDelegate(m_table);
+    m_table->setItemDelegateForColumn(JournalModel::Edge, badges);
+    m_table->setItemDelegateForColumn(JournalModel::Journal, badges);
     m_table->verticalHeader()->hide();
     // Fixed row heights: the view never measures 100 000 rows.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -199,6 +207,7 @@ JournalPage::JournalPage(frame::FiscalYearContext *years, QWidget *parent) : QWi
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
     QHeaderView *h = m_table->horizontalHeader();
+    h->setMinimumSectionSize(4);
     h->setSectionResizeMode(QHeaderView::Fixed);
     h->setSectionResizeMode(JournalModel::Label, QHeaderView::Stretch);
     const QList<QPair<int, int>> widths{{JournalModel::Edge, 5},     {JournalModel::Date, 96},           {JournalModel::Journal, 70},
