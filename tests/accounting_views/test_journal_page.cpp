@@ -316,6 +316,16 @@ private slots:
         QCOMPARE(cell(page.model(), 0, JournalModel::Delete), QString());
         QCOMPARE(cell(page.model(), 0, JournalModel::Document), QString());
         QVERIFY(!page.openNewEntry());
+
+        // The journal filter: by canonical code, "TOTAUX" over what is kept.
+        QComboBox *filter = page.journalFilter();
+        QCOMPARE(filter->itemText(0), QStringLiteral("Tous les journaux"));
+        filter->setCurrentIndex(filter->findData("VTE"));
+        QCOMPARE(page.model()->rowCount(), 1);
+        QCOMPARE(cell(page.model(), 0, JournalModel::Label), QStringLiteral("TOTAUX"));
+        QCOMPARE(cell(page.model(), 0, JournalModel::Debit), QStringLiteral("—"));
+        filter->setCurrentIndex(filter->findData("OD"));
+        QCOMPARE(page.model()->rowCount(), 3);
     }
 };
 
