@@ -42,7 +42,9 @@ Reply journal(Context &c)
     if (!year)
         return Reply::ok(QJsonObject{{QStringLiteral("year"), QJsonValue::Null}, {QStringLiteral("entries"), QJsonArray()}});
     QJsonArray entries;
-    for (const QVariantMap &row : c.db().select("SELECT l.*, p.reference, p.piece_number, p.piece_url, p.piece_name, p.source"
+    // Only the columns a line shows: a year may hold a million lines.
+    for (const QVariantMap &row : c.db().select("SELECT l.id, l.date, l.journal_code, l.piece_id, l.account, l.label, l.debit, l.credit,"
+                                                " l.lettrage, p.reference, p.piece_number, p.piece_url, p.piece_name, p.source"
                                                 " FROM journal_lines l LEFT JOIN journal_pieces p ON p.id = l.piece_id"
                                                 " WHERE l.company_id = ? AND l.fiscal_year_id = ?"
                                                 " ORDER BY l.date, l.journal_code, p.seq, l.line_no",
