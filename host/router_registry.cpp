@@ -48,6 +48,7 @@ core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
         auth::registerViews();
         accounting::registerComptesView();
         accounting::registerLedgerViews();
+        accounting::registerJournalView();
         hr::registerViews();
         fiscal::registerViews();
         return true;

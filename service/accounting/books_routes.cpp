@@ -168,23 +168,6 @@ Reply postBatch(Context &c)
     return Reply::created(out);
 }
 
-Reply journal(Context &c)
-{
-    const QString companyId = c.companyId();
-    const auto year = balanceYear(c);
-    if (!year)
-        return Reply::ok(QJsonObject{{QStringLiteral("year"), QJsonValue::Null}, {QStringLiteral("entries"), QJsonArray()}});
-    QJsonArray entries;
-    for (const QVariantMap &row : c.db().select("SELECT l.*, p.reference, p.piece_number, p.piece_url, p.piece_name, p.source"
-                                                " FROM journal_lines l LEFT JOIN journal_pieces p ON p.id = l.piece_id"
-                                                " WHERE l.company_id = ? AND l.fiscal_year_id = ?"
-                                                " ORDER BY l.date, p.journal_code, p.seq, l.line_no",
-                                                {companyId, year->id}))
-        entries.append(books::lineJson(row));
-    return Reply::ok(QJsonObject{{QStringLiteral("year"), year->year}, {QStringLiteral("fiscalYearId"), year->id},
-                                 {QStringLiteral("entries"), entries}});
-}
-
 } // namespace
 
 void registerBooks(Registry &registry)
@@ -254,7 +237,6 @@ CREATE TABLE piece_sequences (
     r.put(QStringLiteral("/accounting/comptes/{id}"), renameAccount);
     r.del(QStringLiteral("/accounting/comptes/{id}"), deleteAccount);
     r.post(QStringLiteral("/accounting/journal/batch"), postBatch);
-    r.get(QStringLiteral("/accounting/journal"), journal);
 }
 
 } // namespace veltora::service

@@ -92,6 +92,7 @@ Reply move(Context &c, domain::fiscal::Action action)
 
 void registerBooks(Registry &registry);
 void registerLedger(Registry &registry);
+void registerJournal(Registry &registry);
 
 void register_accounting(Registry &registry)
 {
@@ -121,6 +122,7 @@ CREATE INDEX fiscal_years_dates ON fiscal_years(company_id, start_date, end_date
 
     registerBooks(registry);
     registerLedger(registry);
+    registerJournal(registry);
 }
 
 } // namespace veltora::service

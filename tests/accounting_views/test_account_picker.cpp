@@ -72,6 +72,11 @@ private slots:
         QVERIFY(shown.at(0).startsWith("401  —  Fournisseurs, dettes en compte"));
         QVERIFY(shown.at(1).contains("Fournisseur ACME") && shown.at(1).contains("Actif"));
         QCOMPARE(shown.at(2), QStringLiteral("+ Créer le compte 400000000"));
+        // The tag and the type are drawn as badges from the row's data.
+        QCOMPARE(m_picker->list()->item(0)->data(AccountPicker::kTagRole).toBool(), false);
+        QCOMPARE(m_picker->list()->item(1)->data(AccountPicker::kTagRole).toBool(), true);
+        QCOMPARE(m_picker->list()->item(1)->data(AccountPicker::kTypeRole).toString(), QStringLiteral("PASSIF"));
+        QVERIFY(m_picker->list()->item(2)->data(AccountPicker::kTypeRole).toString().isEmpty());
         // Below the field.
         const QPoint fieldBottom = m_picker->lineEdit()->mapTo(m_window, QPoint(0, m_picker->lineEdit()->height()));
         QVERIFY(m_picker->popup()->y() >= fieldBottom.y());

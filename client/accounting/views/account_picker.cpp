@@ -15,8 +15,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include "client/frame/kit/status_chip.h"
 
 namespace veltora::accounting {
 
@@ -25,6 +30,67 @@ namespace {
 const core::ReadOperation kPickerPlan{QStringLiteral("/accounting/plan"), {QStringLiteral("plan")}, 600'000};
 const core::ReadOperation kPickerComptes{QStringLiteral("/accounting/comptes"), {QStringLiteral("comptes")}, 300'000};
 constexpr int kCreateRole = Qt::UserRole + 1;
+
+kit::Tone typeTone(const QString &type)
+{
+    if (type == u"ACTIF")
+        return kit::Tone::Info;
+    if (type == u"PASSIF")
+        return kit::Tone::Accent;
+    if (type == u"CHARGE")
+        return kit::Tone::Warning;
+    return kit::Tone::Success;
+}
+
+// A suggestion: code in bold, its label, then the "Actif" tag and the type as badges at the right.
+class SuggestionDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString type = index.data(AccountPicker::kTypeRole).toString();
+        if (type.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem bg = option;
+        initStyleOption(&bg, index);
+        bg.text.clear();
+        (option.widget ? option.widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &bg, painter, option.widget);
+        QRect r = option.rect.adjusted(8, 0, -6, 0);
+        // Badges from the right.
+        QStringList badges{type};
+        if (index.data(AccountPicker::kTagRole).toBool())
+            badges.prepend(QStringLiteral("Actif"));
+        for (int i = badges.size() - 1; i >= 0; --i) {
+            const QSize chip = kit::StatusChip::chipSize(option.font, badges.at(i));
+            const QRect at(r.right() - chip.width(), r.center().y() - chip.height() / 2, chip.width(), chip.height());
+            kit::StatusChip::paintChip(*painter, at, badges.at(i), i == badges.size() - 1 ? typeTone(type) : kit::Tone::Brand, option.font);
+            r.setRight(at.left() - 6);
+        }
+        const QString code = index.data(Qt::UserRole + 4).toString();
+        const QString label = index.data(Qt::UserRole + 5).toString();
+        painter->save();
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(option.palette.color(QPalette::Text));
+        const int codeWidth = QFontMetrics(bold).horizontalAdvance(code) + 10;
+        painter->drawText(QRect(r.left(), r.top(), codeWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter, code);
+        painter->setFont(option.font);
+        painter->setPen(QColor(kit::grey::c600));
+        const QRect labelRect(r.left() + codeWidth, r.top(), qMax(0, r.width() - codeWidth), r.height());
+        painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(option.font).elidedText(label, Qt::ElideRight, labelRect.width()));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(qMax(s.height(), kit::StatusChip::chipSize(option.font, QStringLiteral("PRODUIT")).height() + 8));
+        return s;
+    }
+};
 } // namespace
 
 AccountPicker::AccountPicker(QWidget *parent) : QWidget(parent)
@@ -49,6 +115,7 @@ AccountPicker::AccountPicker(QWidget *parent) : QWidget(parent)
     popupLayout->setContentsMargins(4, 4, 4, 4);
     m_list = new QListWidget(m_popup);
     m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setItemDelegate(new SuggestionDelegate(m_list));
     popupLayout->addWidget(m_list);
     m_form = new QWidget(m_popup);
     auto *form = new QVBoxLayout(m_form);
@@ -174,12 +241,19 @@ void AccountPicker::refreshList()
     const auto offer = m_createDisabled ? std::nullopt : m_suggestions.creationOffer(text);
     m_offer = offer.value_or(QString());
     m_list->clear();
+    const domain::ReferenceChart &chart = domain::ReferenceChart::forZone(m_zone);
     for (const AccountSuggestion &s : m_shown) {
+        const QString type = domain::accountTypeKey(chart.typeOf(s.code));
+        // The text is what assistive tools read; the delegate draws the badges.
         QString line = s.code + QStringLiteral("  —  ") + s.label;
         if (s.isCustom)
             line += QStringLiteral("   · Actif");
-        line += QStringLiteral("   ") + domain::accountTypeKey(domain::ReferenceChart::forZone(m_zone).typeOf(s.code));
-        m_list->addItem(line);
+        line += QStringLiteral("   ") + type;
+        auto *item = new QListWidgetItem(line, m_list);
+        item->setData(kTagRole, s.isCustom);
+        item->setData(kTypeRole, type);
+        item->setData(Qt::UserRole + 4, s.code);
+        item->setData(Qt::UserRole + 5, s.label);
     }
     if (!m_offer.isEmpty()) {
         auto *item = new QListWidgetItem(QStringLiteral("+ Créer le compte %1").arg(m_offer), m_list);

@@ -23,6 +23,10 @@ class AccountPicker : public QWidget
 {
     Q_OBJECT
 public:
+    // What each suggestion row carries for its badges: the "Actif" tag and the type key.
+    static constexpr int kTagRole = Qt::UserRole + 2;
+    static constexpr int kTypeRole = Qt::UserRole + 3;
+
     explicit AccountPicker(QWidget *parent = nullptr);
 
     QString value() const;

@@ -6,5 +6,7 @@ namespace veltora::accounting {
 void registerComptesView();
 // The general ledger and the trial balance (GrandLivrePage, BalancePage).
 void registerLedgerViews();
+// JournalPage.
+void registerJournalView();
 
 } // namespace veltora::accounting
