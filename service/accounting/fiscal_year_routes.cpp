@@ -91,6 +91,8 @@ Reply move(Context &c, domain::fiscal::Action action)
 } // namespace
 
 void registerBooks(Registry &registry);
+void registerStatements(Registry &registry);
+void registerClosing(Registry &registry); // closing writes the next year's opening piece
 
 void register_accounting(Registry &registry)
 {
@@ -115,10 +117,11 @@ CREATE INDEX fiscal_years_dates ON fiscal_years(company_id, start_date, end_date
     r.get(QStringLiteral("/accounting/fiscal-years/{id}"), getYear);
     r.post(QStringLiteral("/accounting/fiscal-years"), createYear);
     r.put(QStringLiteral("/accounting/fiscal-years/{id}/lock"), [](Context &c) { return move(c, domain::fiscal::Action::ToggleLock); });
-    r.post(QStringLiteral("/accounting/fiscal-years/{id}/close"), [](Context &c) { return move(c, domain::fiscal::Action::Close); });
     r.post(QStringLiteral("/accounting/fiscal-years/{id}/reopen"), [](Context &c) { return move(c, domain::fiscal::Action::Reopen); });
 
     registerBooks(registry);
+    registerStatements(registry);
+    registerClosing(registry);
 }
 
 } // namespace veltora::service
