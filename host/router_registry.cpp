@@ -42,7 +42,7 @@ void registerHostViews()
 
 core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
 {
-    static const bool registered = (registerHostViews(), auth::registerViews(), accounting::registerComptesView(), hr::registerViews(), true);
+    static const bool registered = (registerHostViews(), auth::registerViews(), accounting::registerComptesView(), accounting::registerStatementsViews(), hr::registerViews(), true);
     Q_UNUSED(registered);
     // Signing in happens once; a controlled restart restores the session as usual.
     auto pendingSignIn = std::make_shared<SignIn>(signIn);

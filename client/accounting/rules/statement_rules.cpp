@@ -2,6 +2,9 @@
 
 #include "domain/accounting/account_number.h"
 #include "domain/money/french_number.h"
+#include "domain/money/money.h"
+
+#include <QJsonArray>
 
 #include <QJsonValue>
 #include <QMap>
@@ -158,6 +161,22 @@ std::pair<QDate, QDate> clampRange(QDate from, QDate to, QDate yearStart, QDate 
     if (from > to)
         to = from;
     return {from, to};
+}
+
+BalanceRows balanceRowsFromAccounts(const QJsonValue &accounts)
+{
+    BalanceRows out;
+    qint64 net = 0;
+    for (const QJsonValue &v : accounts.toArray()) {
+        const QJsonObject o = v.toObject();
+        BalanceRow r{o.value(QStringLiteral("numero")).toString(), o.value(QStringLiteral("intitule")).toString(),
+                     domain::toCents(o.value(QStringLiteral("soldeDebiteur"))), domain::toCents(o.value(QStringLiteral("soldeCrediteur")))};
+        net += r.soldeDebiteur - r.soldeCrediteur;
+        if (r.soldeDebiteur != 0 || r.soldeCrediteur != 0)
+            out.rows.append(r);
+    }
+    out.balanced = net == 0;
+    return out;
 }
 
 int accountsToCarry(const QList<BalanceRow> &rows)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -85,6 +86,14 @@ struct BalanceRow
     qint64 soldeDebiteur = 0;
     qint64 soldeCrediteur = 0;
 };
+// The rows of `/accounting/comptes?fiscalYearId=` (numero, intitule, soldeDebiteur, soldeCrediteur),
+// accounts without a balance left out; `balanced` when the debit and credit balances agree.
+struct BalanceRows
+{
+    QList<BalanceRow> rows;
+    bool balanced = true;
+};
+BalanceRows balanceRowsFromAccounts(const QJsonValue &accounts);
 // Rows of classes 1–5 with a balance on either side above half a cent.
 int accountsToCarry(const QList<BalanceRow> &rows);
 

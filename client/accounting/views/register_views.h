@@ -4,5 +4,7 @@ namespace veltora::accounting {
 
 // Adds the accounting views built so far (ComptesPage) to the view registry.
 void registerComptesView();
+// The financial statements, the statement sample routes and the fiscal-years settings tab.
+void registerStatementsViews();
 
 } // namespace veltora::accounting
