@@ -28,9 +28,18 @@ domain::FiscalYear requireYear(Context &c)
 
 Reply listYears(Context &c)
 {
+    // The settings tab shows each year's number of pieces.
+    QHash<QString, qint64> pieces;
+    for (const QVariantMap &row : c.db().select("SELECT fiscal_year_id, COUNT(*) AS n FROM journal_pieces WHERE company_id = ?"
+                                                " GROUP BY fiscal_year_id",
+                                                {c.companyId()}))
+        pieces.insert(row.value(QStringLiteral("fiscal_year_id")).toString(), row.value(QStringLiteral("n")).toLongLong());
     QJsonArray out;
-    for (const domain::FiscalYear &y : fiscal_guard::years(c.db(), c.companyId()))
-        out.append(record(y));
+    for (const domain::FiscalYear &y : fiscal_guard::years(c.db(), c.companyId())) {
+        QJsonObject o = record(y);
+        o.insert(QStringLiteral("_count"), QJsonObject{{QStringLiteral("journalEntries"), pieces.value(y.id)}});
+        out.append(o);
+    }
     return Reply::ok(out);
 }
 

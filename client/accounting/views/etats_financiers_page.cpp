@@ -3,6 +3,7 @@
 #include "client/accounting/rules/statement_rules.h"
 #include "client/accounting/rules/statement_tables.h"
 #include "client/accounting/views/closing_dialog.h"
+#include "client/accounting/views/register_views.h"
 #include "client/accounting/views/statements_api.h"
 #include "client/core/local_settings.h"
 #include "client/frame/context/company_context.h"
@@ -309,7 +310,10 @@ void EtatsFinanciersPage::reload()
 
 void EtatsFinanciersPage::rebuildTabs()
 {
-    const QString wanted = tabOrFirst(m_zone, m_tab.isEmpty() ? rememberedTab() : m_tab);
+    QString asked = m_tab.isEmpty() ? rememberedTab() : m_tab;
+    if (m_zone == u"IFRS" && asked == u"cr")
+        asked = QStringLiteral("pl");
+    const QString wanted = tabOrFirst(m_zone, asked);
     const QSignalBlocker block(m_tabs);
     while (m_tabs->count() > 0)
         m_tabs->removeTab(0);
@@ -744,6 +748,7 @@ QWidget *EtatsFinanciersPage::situationTab()
 
 void registerStatementsViews()
 {
+    registerSettingsTab();
     frame::ViewRegistry::instance().addView(QStringLiteral("EtatsFinanciersPage"), [](const frame::ViewContext &context, QWidget *parent) -> QWidget * {
         auto *page = new EtatsFinanciersPage(parent);
         QPointer<frame::Router> router = context.router;
@@ -753,6 +758,15 @@ void registerStatementsViews()
         });
         return page;
     });
+    // The two routes outside the menu show the selected year's real balance sheet and income statement.
+    for (const auto &[view, tab] : {std::pair{"BilanPage", "bilan"}, std::pair{"ResultatPage", "cr"}}) {
+        const QString key = QString::fromLatin1(tab);
+        frame::ViewRegistry::instance().addView(QString::fromLatin1(view), [key](const frame::ViewContext &, QWidget *parent) -> QWidget * {
+            auto *page = new EtatsFinanciersPage(parent);
+            page->preferTab(key);
+            return page;
+        });
+    }
 }
 
 } // namespace veltora::accounting

@@ -34,6 +34,8 @@ public:
     const QJsonObject &reply() const { return m_reply; }
 
     void showTab(const QString &key);
+    // Opens on this tab (or the zone's counterpart) instead of the remembered one.
+    void preferTab(const QString &key) { m_tab = key; }
     // Where "Ouvrir le journal" leads (the router's push).
     void setNavigator(std::function<void(const QString &)> go) { m_navigate = std::move(go); }
     void reload();

@@ -6,5 +6,6 @@ namespace veltora::accounting {
 void registerComptesView();
 // The financial statements, the statement sample routes and the fiscal-years settings tab.
 void registerStatementsViews();
+void registerSettingsTab();
 
 } // namespace veltora::accounting
