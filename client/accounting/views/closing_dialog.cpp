@@ -17,6 +17,7 @@ ClosingDialog::ClosingDialog(const domain::FiscalYear &year, QWidget *parent)
     , m_year(year)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumWidth(620);
     auto *warning = new QLabel(QStringLiteral("Cette opération est irréversible. L'exercice passera en statut « Clôturé »."), this);
     warning->setWordWrap(true);
     addBodyWidget(warning);

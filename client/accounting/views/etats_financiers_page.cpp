@@ -626,11 +626,13 @@ QWidget *EtatsFinanciersPage::situationTab()
     auto *from = new kit::DateField(w);
     from->setObjectName(QStringLiteral("du"));
     from->setValue(du);
+    from->setMinimumWidth(150);
     bar->addWidget(from);
     bar->addWidget(plainLabel(QStringLiteral("Au"), w));
     auto *to = new kit::DateField(w);
     to->setObjectName(QStringLiteral("au"));
     to->setValue(au);
+    to->setMinimumWidth(150);
     bar->addWidget(to);
     bar->addStretch();
     layout->addLayout(bar);

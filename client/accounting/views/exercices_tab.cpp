@@ -78,7 +78,9 @@ ExercicesTab::ExercicesTab(QWidget *parent)
         rebuild();
     });
     bar->addWidget(m_selector);
-    bar->addWidget(plain(QStringLiteral("Utilisé dans tous les modules comptables"), this));
+    QLabel *hint = plain(QStringLiteral("Utilisé dans tous les modules comptables"), this);
+    hint->setWordWrap(false);
+    bar->addWidget(hint);
     bar->addStretch();
     QPushButton *create = kit::makeButton(QStringLiteral("+ Nouvel exercice"), kit::ButtonKind::Primary, this);
     connect(create, &QPushButton::clicked, this, [this] { openCreation(); });
@@ -201,6 +203,7 @@ kit::ModalDialog *ExercicesTab::openCreation()
 {
     auto *dialog = new kit::ModalDialog(QStringLiteral("Nouvel exercice comptable"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(560);
     const int next = domain::Clock::today().year() + 1;
     auto *yearBox = new QSpinBox(dialog);
     yearBox->setObjectName(QStringLiteral("annee"));
@@ -265,6 +268,7 @@ kit::ModalDialog *ExercicesTab::openClosing(const QString &fiscalYearId)
     const int year = y.value(QStringLiteral("year")).toInt();
     auto *dialog = new kit::ModalDialog(QStringLiteral("Clôturer l'exercice %1").arg(year), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(560);
     dialog->addBodyWidget(plain(QStringLiteral("Cette opération est définitivement irréversible."), dialog));
     dialog->addBodyWidget(plain(QStringLiteral("Les à-nouveaux seront générés automatiquement dans l'exercice suivant."), dialog));
     dialog->addBodyWidget(plain(QStringLiteral("Confirmez que vous avez effectué les opérations suivantes :"), dialog));
