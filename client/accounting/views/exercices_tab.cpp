@@ -191,7 +191,9 @@ void ExercicesTab::rebuild()
         } else if (status == u"LOCKED") {
             lockButton(QStringLiteral("Déverrouiller"));
         } else if (status == u"CLOSED") {
-            a->addWidget(plain(QStringLiteral("Clôturé — À-nouveaux générés automatiquement"), actions));
+            QLabel *done = plain(QStringLiteral("Clôturé — À-nouveaux générés automatiquement"), actions);
+            done->setWordWrap(false);
+            a->addWidget(done);
         }
         a->addStretch();
         m_table->setCellWidget(row, 4, actions);
