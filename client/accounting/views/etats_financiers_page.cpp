@@ -244,8 +244,10 @@ QString EtatsFinanciersPage::money(double units) const
 
 void EtatsFinanciersPage::showState(const QString &title, const QString &text, bool journalLink)
 {
-    if (m_content)
+    if (m_content) {
+        m_content->hide(); // gone at once, not at the next turn of the loop
         m_content->deleteLater();
+    }
     auto *state = new kit::EmptyState(title, text, QStringLiteral("📊"), m_contentLayout->parentWidget());
     if (journalLink) {
         QPushButton *link = state->setAction(QStringLiteral("Ouvrir le journal"));
@@ -345,8 +347,10 @@ void EtatsFinanciersPage::showTab(const QString &key)
 
 void EtatsFinanciersPage::fillContent()
 {
-    if (m_content)
+    if (m_content) {
+        m_content->hide(); // gone at once, not at the next turn of the loop
         m_content->deleteLater();
+    }
     QWidget *w = nullptr;
     if (m_zone == u"OHADA" && m_tab == u"notes")
         w = notesTab();

@@ -28,6 +28,7 @@ public:
     QTableWidget *table() const { return m_table; }
     QComboBox *selector() const { return m_selector; }
     kit::InlineMessage *message() const { return m_message; }
+    QString zone() const { return m_zone; }
 
     // Opened from "+ Nouvel exercice" and "Clôturer"; returned for the tests.
     kit::ModalDialog *openCreation();
