@@ -49,6 +49,7 @@ core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
         accounting::registerComptesView();
         accounting::registerLedgerViews();
         accounting::registerJournalView();
+        accounting::registerStatementsViews();
         hr::registerViews();
         fiscal::registerViews();
         return true;

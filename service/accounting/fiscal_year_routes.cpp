@@ -28,9 +28,18 @@ domain::FiscalYear requireYear(Context &c)
 
 Reply listYears(Context &c)
 {
+    // The settings tab shows each year's number of pieces.
+    QHash<QString, qint64> pieces;
+    for (const QVariantMap &row : c.db().select("SELECT fiscal_year_id, COUNT(*) AS n FROM journal_pieces WHERE company_id = ?"
+                                                " GROUP BY fiscal_year_id",
+                                                {c.companyId()}))
+        pieces.insert(row.value(QStringLiteral("fiscal_year_id")).toString(), row.value(QStringLiteral("n")).toLongLong());
     QJsonArray out;
-    for (const domain::FiscalYear &y : fiscal_guard::years(c.db(), c.companyId()))
-        out.append(record(y));
+    for (const domain::FiscalYear &y : fiscal_guard::years(c.db(), c.companyId())) {
+        QJsonObject o = record(y);
+        o.insert(QStringLiteral("_count"), QJsonObject{{QStringLiteral("journalEntries"), pieces.value(y.id)}});
+        out.append(o);
+    }
     return Reply::ok(out);
 }
 
@@ -93,6 +102,8 @@ Reply move(Context &c, domain::fiscal::Action action)
 void registerBooks(Registry &registry);
 void registerLedger(Registry &registry);
 void registerJournal(Registry &registry);
+void registerStatements(Registry &registry);
+void registerClosing(Registry &registry); // closing writes the next year's opening piece
 
 void register_accounting(Registry &registry)
 {
@@ -117,12 +128,13 @@ CREATE INDEX fiscal_years_dates ON fiscal_years(company_id, start_date, end_date
     r.get(QStringLiteral("/accounting/fiscal-years/{id}"), getYear);
     r.post(QStringLiteral("/accounting/fiscal-years"), createYear);
     r.put(QStringLiteral("/accounting/fiscal-years/{id}/lock"), [](Context &c) { return move(c, domain::fiscal::Action::ToggleLock); });
-    r.post(QStringLiteral("/accounting/fiscal-years/{id}/close"), [](Context &c) { return move(c, domain::fiscal::Action::Close); });
     r.post(QStringLiteral("/accounting/fiscal-years/{id}/reopen"), [](Context &c) { return move(c, domain::fiscal::Action::Reopen); });
 
     registerBooks(registry);
     registerLedger(registry);
     registerJournal(registry);
+    registerStatements(registry);
+    registerClosing(registry);
 }
 
 } // namespace veltora::service

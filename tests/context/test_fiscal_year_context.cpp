@@ -166,9 +166,11 @@ private slots:
         QObject owner;
         const core::ApiReply y2024 = createYear(2024, &owner);
         QVERIFY2(y2024.ok, qPrintable(y2024.error.error));
-        QVERIFY(act(api::kCloseFiscalYear, y2024.data["id"].toString(), &owner).ok);
-        const core::ApiReply y2025 = createYear(2025, &owner);
-        QVERIFY(y2025.ok);
+        // Closing 2024 opens 2025 (the year its opening piece goes to).
+        const core::ApiReply closed = act(api::kCloseFiscalYear, y2024.data["id"].toString(), &owner);
+        QVERIFY(closed.ok);
+        const QString y2025Id = closed.data["nextFiscalYear"]["id"].toString();
+        QVERIFY(!y2025Id.isEmpty());
 
         // First start in 2026: 2024 closed + 2025 open, not running → 2025, remembered.
         FiscalYearContext context(&session, m_store.get());
@@ -186,7 +188,7 @@ private slots:
         // Locking 2025 makes the list stale; the context reads it again and turns read-only.
         ReadOnlyBanner banner(&context);
         QVERIFY(banner.isHidden());
-        QVERIFY(act(api::kLockFiscalYear, y2025.data["id"].toString(), &owner).ok);
+        QVERIFY(act(api::kLockFiscalYear, y2025Id, &owner).ok);
         QTRY_VERIFY_WITH_TIMEOUT(context.isReadOnly(), 20'000);
         QCOMPARE(context.status(), FiscalYearStatus::Locked);
         QVERIFY(!banner.isHidden());
@@ -229,7 +231,7 @@ private slots:
         QCOMPARE(inHost->buttonText(), QStringLiteral("Exercice 2026 En cours"));
 
         // 2025 unlocked: two open years now, the creation rule names the older one.
-        QVERIFY(act(api::kLockFiscalYear, y2025.data["id"].toString(), &owner).ok);
+        QVERIFY(act(api::kLockFiscalYear, y2025Id, &owner).ok);
         QTRY_VERIFY_WITH_TIMEOUT(!context.creationRule().canCreate, 20'000);
         QCOMPARE(context.creationRule().blockingMessage,
                  QStringLiteral("Maximum 2 exercices ouverts simultanément. Clôturez l’exercice 2025 avant d’en créer un nouveau."));

@@ -102,7 +102,11 @@ private slots:
         const QString y2024 = createYear(a, 2024);
         QCOMPARE(call(a, "PUT", "/accounting/fiscal-years/" + y2024 + "/lock").status, 200);
         const QString y2025 = createYear(a, 2025);
-        QCOMPARE(call(a, "POST", "/accounting/fiscal-years/" + y2025 + "/close").status, 200);
+        {
+            // Closed behind the service's back: closing itself refuses to pass over the open 2024.
+            service::Connection db(m_service.databasePath());
+            db.execute("UPDATE fiscal_years SET status = 'CLOSED' WHERE id = ?", {y2025});
+        }
         const QString y2026 = createYear(a, 2026);
         const QMap<QString, QString> ids{{"2024", y2024}, {"2025", y2025}, {"2026", y2026}, {"unknown", "nope"}};
         if (ids.contains(yearKey))

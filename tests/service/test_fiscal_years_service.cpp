@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(call(a, "PUT", base + "/lock").status, 409);
 
         // Reopening would make a third open year: refused until one closes.
-        QCOMPARE(create(a, 2026).status, 201);
+        QCOMPARE(create(a, 2026).status, 409); // the closing created it
         QCOMPARE(create(a, 2027).status, 201);
         const HttpResult crowded = call(a, "POST", base + "/reopen");
         QCOMPARE(crowded.status, 409);
@@ -189,7 +189,11 @@ private slots:
         // Another company's locked year does not bind this one.
         QCOMPARE(post("c2", "/test/entries", {{"date", "2025-06-30"}}).status, 201);
 
-        QCOMPARE(post("c1", "/accounting/fiscal-years/" + y2026 + "/close").status, 200);
+        {
+            // Closing 2026 is refused while 2025 is only locked; the guard is what is tested here.
+            auto w = server.database().acquire();
+            w->execute("UPDATE fiscal_years SET status = 'CLOSED' WHERE id = ?", {y2026});
+        }
         const HttpResult closed = post("c1", "/test/entries", {{"date", "2026-02-01"}});
         QCOMPARE(closed.json.value("code").toString(), QStringLiteral("FISCAL_YEAR_CLOSED"));
         QCOMPARE(closed.json.value("error").toString(), QStringLiteral("L'exercice 2026 est clôturé : aucune écriture n'y est possible."));

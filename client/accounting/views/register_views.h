@@ -8,5 +8,8 @@ void registerComptesView();
 void registerLedgerViews();
 // JournalPage.
 void registerJournalView();
+// The financial statements, the statement sample routes and the fiscal-years settings tab.
+void registerStatementsViews();
+void registerSettingsTab();
 
 } // namespace veltora::accounting
