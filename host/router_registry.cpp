@@ -11,6 +11,7 @@
 #include "client/core/views/server_dialog.h"
 #include "client/frame/context/register_context.h"
 #include "client/hr/register_hr_views.h"
+#include "client/treasury/register_treasury_views.h"
 #include "client/frame/nav/route_table.h"
 #include "client/frame/nav/views/router_view.h"
 #include "client/frame/nav/views/view_registry.h"
@@ -42,7 +43,7 @@ void registerHostViews()
 
 core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
 {
-    static const bool registered = (registerHostViews(), auth::registerViews(), accounting::registerComptesView(), hr::registerViews(), true);
+    static const bool registered = (registerHostViews(), auth::registerViews(), accounting::registerComptesView(), hr::registerViews(), treasury::registerViews(), true);
     Q_UNUSED(registered);
     // Signing in happens once; a controlled restart restores the session as usual.
     auto pendingSignIn = std::make_shared<SignIn>(signIn);
