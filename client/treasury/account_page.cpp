@@ -160,6 +160,7 @@ AccountPage::AccountPage(TreasuryStore *store, PlaceKind kind, const QString &us
     auto *ops = new QHBoxLayout;
     ops->addWidget(plain(QStringLiteral("Opérations"), m_main, "section"));
     m_count = plain(QString(), m_main, "muted");
+    m_count->setMinimumWidth(120);
     ops->addWidget(m_count);
     ops->addStretch();
     ops->addWidget(plain(QStringLiteral("Du"), m_main, "muted"));
@@ -258,7 +259,11 @@ void AccountPage::rebuildSide()
 {
     while (m_sideItems->count() > 1) {
         QLayoutItem *item = m_sideItems->takeAt(0);
-        delete item->widget();
+        // The clicked place button may be the one going: it leaves once its signal is done.
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     const QList<Place> places = visiblePlaces();
@@ -277,7 +282,10 @@ void AccountPage::rebuildSide()
         const QString empty = m_kind == PlaceKind::MobileMoney ? QStringLiteral("Aucun portefeuille disponible")
             : m_kind == PlaceKind::Caisse                     ? QStringLiteral("Aucune caisse — créez-en une avec « + »")
                                                               : QStringLiteral("Aucun compte — créez-en un avec « + »");
-        m_sideItems->insertWidget(at++, plain(empty, holder, "muted"));
+        QLabel *label = plain(empty, holder, "muted");
+        label->setWordWrap(true);
+        m_sideItems->insertWidget(at++, label);
+        label->show();
     }
     QList<Place> ordered = places;
     if (m_texts.groupedByAgency)
@@ -285,7 +293,9 @@ void AccountPage::rebuildSide()
     for (const Place &p : ordered) {
         if (m_texts.groupedByAgency && p.agenceNom != group) {
             group = p.agenceNom;
-            m_sideItems->insertWidget(at++, plain(QStringLiteral("🏢 ") + group, holder, "label"));
+            QLabel *label = plain(QStringLiteral("🏢 ") + group, holder, "label");
+            m_sideItems->insertWidget(at++, label);
+            label->show();
         }
         auto *button = new QPushButton(holder);
         button->setObjectName(QStringLiteral("place"));
@@ -304,6 +314,7 @@ void AccountPage::rebuildSide()
         const QString id = p.id;
         connect(button, &QPushButton::clicked, this, [this, id] { select(id); });
         m_sideItems->insertWidget(at++, button);
+        button->show();
     }
 }
 
@@ -466,6 +477,7 @@ QDialog *AccountPage::openOperation(const QString &movementId)
     type->addItems({m_texts.inType, m_texts.outType});
     type->setCurrentIndex(current && current->montantCents < 0 ? 1 : 0);
     auto *label = new QLineEdit(current ? current->libelle : QString(), dialog);
+    label->setObjectName(QStringLiteral("libelle"));
     auto *amount = new kit::AmountField(dialog);
     amount->setDecimals(domain::currencyDecimals(p->devise));
     if (current)
