@@ -15,6 +15,7 @@
 #include "domain/money/money.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -75,7 +76,7 @@ AccountPage::AccountPage(TreasuryStore *store, PlaceKind kind, const QString &us
     })
 {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kit::space::xl, kit::space::xl, kit::space::xl, kit::space::xl);
+    outer->setContentsMargins(kit::space::lg, kit::space::lg, kit::space::lg, kit::space::lg);
     m_notice = new kit::TimedNotice(this);
     m_notice->setDurationMs(5000);
     outer->addWidget(m_notice);
@@ -87,7 +88,7 @@ AccountPage::AccountPage(TreasuryStore *store, PlaceKind kind, const QString &us
     // Side list.
     m_side = new QWidget(this);
     m_side->setObjectName(QStringLiteral("sideList"));
-    m_side->setFixedWidth(300);
+    m_side->setFixedWidth(270);
     auto *sl = new QVBoxLayout(m_side);
     auto *titleRow = new QHBoxLayout;
     QString title = m_texts.title;
@@ -160,6 +161,7 @@ AccountPage::AccountPage(TreasuryStore *store, PlaceKind kind, const QString &us
     auto *ops = new QHBoxLayout;
     ops->addWidget(plain(QStringLiteral("Opérations"), m_main, "section"));
     m_count = plain(QString(), m_main, "muted");
+    m_count->setMinimumWidth(90);
     ops->addWidget(m_count);
     ops->addStretch();
     ops->addWidget(plain(QStringLiteral("Du"), m_main, "muted"));
@@ -192,6 +194,7 @@ AccountPage::AccountPage(TreasuryStore *store, PlaceKind kind, const QString &us
     m_table->setShowGrid(false);
     m_table->setMouseTracking(true);
     m_table->horizontalHeader()->setSectionResizeMode(LabelCol, QHeaderView::Stretch);
+    connect(m_table, &QTableWidget::cellEntered, this, [this](int row, int) { showRowActions(row); });
     m_table->verticalHeader()->setDefaultSectionSize(40);
     ml->addWidget(m_table, 1);
     m_foot = plain(QString(), m_main);
@@ -258,7 +261,11 @@ void AccountPage::rebuildSide()
 {
     while (m_sideItems->count() > 1) {
         QLayoutItem *item = m_sideItems->takeAt(0);
-        delete item->widget();
+        // The clicked place button may be the one going: it leaves once its signal is done.
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     const QList<Place> places = visiblePlaces();
@@ -277,7 +284,10 @@ void AccountPage::rebuildSide()
         const QString empty = m_kind == PlaceKind::MobileMoney ? QStringLiteral("Aucun portefeuille disponible")
             : m_kind == PlaceKind::Caisse                     ? QStringLiteral("Aucune caisse — créez-en une avec « + »")
                                                               : QStringLiteral("Aucun compte — créez-en un avec « + »");
-        m_sideItems->insertWidget(at++, plain(empty, holder, "muted"));
+        QLabel *label = plain(empty, holder, "muted");
+        label->setWordWrap(true);
+        m_sideItems->insertWidget(at++, label);
+        label->show();
     }
     QList<Place> ordered = places;
     if (m_texts.groupedByAgency)
@@ -285,7 +295,9 @@ void AccountPage::rebuildSide()
     for (const Place &p : ordered) {
         if (m_texts.groupedByAgency && p.agenceNom != group) {
             group = p.agenceNom;
-            m_sideItems->insertWidget(at++, plain(QStringLiteral("🏢 ") + group, holder, "label"));
+            QLabel *label = plain(QStringLiteral("🏢 ") + group, holder, "label");
+            m_sideItems->insertWidget(at++, label);
+            label->show();
         }
         auto *button = new QPushButton(holder);
         button->setObjectName(QStringLiteral("place"));
@@ -304,6 +316,7 @@ void AccountPage::rebuildSide()
         const QString id = p.id;
         connect(button, &QPushButton::clicked, this, [this, id] { select(id); });
         m_sideItems->insertWidget(at++, button);
+        button->show();
     }
 }
 
@@ -373,6 +386,8 @@ void AccountPage::rebuildTable()
         label->setFlat(true);
         label->setToolTip(m.status == QLatin1String("traite") ? QStringLiteral("Opération comptabilisée") : QStringLiteral("Modifier cette opération"));
         label->setStyleSheet(QStringLiteral("text-align:left;border:none;"));
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        label->setMinimumWidth(0);
         const QString id = m.id;
         connect(label, &QPushButton::clicked, this, [this, id] { openOperation(id); });
         lr->addWidget(label);
@@ -402,6 +417,8 @@ void AccountPage::rebuildTable()
         }
         lr->addStretch();
         m_table->setCellWidget(r, LabelCol, labelCell);
+        labelCell->setProperty("row", r);
+        labelCell->installEventFilter(this);
         auto *amount = new QTableWidgetItem(money(qAbs(m.montantCents), p->devise));
         amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         amount->setForeground(m.montantCents < 0 ? QColor(0xdc2626) : QColor(0x16a34a));
@@ -432,19 +449,42 @@ void AccountPage::rebuildTable()
                     m_failure->setMessage(kit::MessageKind::Error, r.error.displayText(QStringLiteral("La pièce n'a pas pu être jointe.")));
             });
         });
-        ar->addWidget(attach);
-        ar->addWidget(edit);
-        ar->addWidget(del);
+        for (QPushButton *b : {attach, edit, del}) {
+            b->setFixedSize(32, 28);
+            b->setStyleSheet(QStringLiteral("padding:0;"));
+            ar->addWidget(b);
+        }
         m_table->setCellWidget(r, ActionsCol, actions);
+        actions->setProperty("row", r);
+        actions->installEventFilter(this);
+        // Row actions show under the pointer (the table shows its cell widgets itself, so
+        // their buttons are what comes and goes).
+        for (QPushButton *b : actions->findChildren<QPushButton *>())
+            b->setVisible(false);
     }
     m_table->resizeColumnToContents(DateCol);
-    m_table->setColumnWidth(OutCol, 150);
-    m_table->setColumnWidth(InCol, 150);
-    m_table->setColumnWidth(ActionsCol, 120);
+    m_table->setColumnWidth(OutCol, 130);
+    m_table->setColumnWidth(InCol, 130);
+    m_table->setColumnWidth(ActionsCol, 112);
 
     m_foot->setVisible(filtered && !shown.isEmpty());
     m_foot->setText(QStringLiteral("%1   ·   Solde net : %2").arg(periodCount(int(shown.size())), money(net, p->devise)));
     m_foot->setStyleSheet(net >= 0 ? QStringLiteral("color:#16a34a;font-weight:600;") : QStringLiteral("color:#dc2626;font-weight:600;"));
+}
+
+void AccountPage::showRowActions(int row)
+{
+    for (int r = 0; r < m_table->rowCount(); ++r)
+        if (QWidget *w = m_table->cellWidget(r, ActionsCol))
+            for (QPushButton *b : w->findChildren<QPushButton *>())
+                b->setVisible(r == row);
+}
+
+bool AccountPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter && watched->property("row").isValid())
+        showRowActions(watched->property("row").toInt());
+    return QWidget::eventFilter(watched, event);
 }
 
 QDialog *AccountPage::openOperation(const QString &movementId)
@@ -466,6 +506,7 @@ QDialog *AccountPage::openOperation(const QString &movementId)
     type->addItems({m_texts.inType, m_texts.outType});
     type->setCurrentIndex(current && current->montantCents < 0 ? 1 : 0);
     auto *label = new QLineEdit(current ? current->libelle : QString(), dialog);
+    label->setObjectName(QStringLiteral("libelle"));
     auto *amount = new kit::AmountField(dialog);
     amount->setDecimals(domain::currencyDecimals(p->devise));
     if (current)

@@ -56,7 +56,11 @@ public:
     QDialog *openImport();
     void removeMovement(const QString &movementId);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void showRowActions(int row);
     void rebuild();
     void rebuildSide();
     void rebuildTable();

@@ -3,6 +3,7 @@
 #include "domain/treasury/duplicates.h"
 #include "domain/treasury/money_places.h"
 #include "domain/treasury/statement_readers.h"
+#include "domain/treasury/treasury_texts.h"
 #include "tests/treasury/expected_statement.h"
 
 #include <QtTest>
@@ -238,6 +239,80 @@ private slots:
             lines << l;
         }
         QCOMPARE(alreadyRecorded(existing, lines), recorded);
+    }
+
+    void viewTexts()
+    {
+        QCOMPARE(movementCount(1, 1, false), QStringLiteral("1 mouvement"));
+        QCOMPARE(movementCount(0, 0, false), QStringLiteral("0 mouvements"));
+        QCOMPARE(movementCount(2, 5, true), QStringLiteral("2 / 5"));
+        QCOMPARE(periodCount(1), QStringLiteral("Total période : 1 opération"));
+        QCOMPARE(periodCount(2), QStringLiteral("Total période : 2 opérations"));
+        QCOMPARE(emptyPeriodText(QStringLiteral("2026-04-01"), QString()), QStringLiteral("Aucune opération entre 01/04/2026 et —"));
+        QVERIFY(inPeriod(QStringLiteral("2026-04-30"), QStringLiteral("2026-04-01"), QStringLiteral("2026-04-30")));
+        QVERIFY(!inPeriod(QStringLiteral("2026-05-01"), QString(), QStringLiteral("2026-04-30")));
+        QCOMPARE(importButtonText(1), QStringLiteral("✓ Importer 1 transaction"));
+        QCOMPARE(importedNotice(3, 0), QStringLiteral("✅ 3 opérations importées depuis le relevé"));
+        QCOMPARE(importedNotice(1, 0), QStringLiteral("✅ 1 opération importée depuis le relevé"));
+        QCOMPARE(accountViewTexts(PlaceKind::Banque).outColumn, QStringLiteral("Débit"));
+        QCOMPARE(accountViewTexts(PlaceKind::Caisse).inType, QStringLiteral("Entrée (recette)"));
+        QCOMPARE(accountViewTexts(PlaceKind::MobileMoney).createTitle, QStringLiteral("Nouveau portefeuille"));
+    }
+
+    void confidenceBanners_data()
+    {
+        QTest::addColumn<int>("confidence");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("75") << 75 << "Extraction fiable";
+        QTest::newRow("74") << 74 << "Extraction partielle — vérifiez";
+        QTest::newRow("40") << 40 << "Extraction partielle — vérifiez";
+        QTest::newRow("39") << 39 << "Extraction incertaine";
+    }
+    void confidenceBanners()
+    {
+        QFETCH(int, confidence);
+        QFETCH(QString, text);
+        QCOMPARE(confidenceBanner(confidence).text, text);
+    }
+
+    void statementFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("QFX upper case") << "RELEVE.QFX" << "application/vnd.intu.qfx" << true;
+        QTest::newRow("octet-stream") << "releve" << "application/octet-stream" << true;
+        QTest::newRow("csv by type") << "export" << "text/csv" << true;
+        QTest::newRow("xlsx") << "releve.xlsx" << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" << false;
+        QTest::newRow("png") << "scan.png" << "image/png" << false;
+    }
+    void statementFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(bool, accepted);
+        QCOMPARE(acceptedStatementFile(name, type), accepted);
+    }
+
+    void importFailures()
+    {
+        const QString scan = QStringLiteral("PDF image non supporté — exportez votre relevé en PDF texte ou CSV depuis votre espace bancaire en ligne.");
+        QCOMPARE(importFailureText(QStringLiteral("Erreur 422")), scan);
+        QCOMPARE(importFailureText(QStringLiteral("PDF scanné sans texte")), scan);
+        QCOMPARE(importFailureText(QString()), QStringLiteral("Analyse échouée : Erreur de connexion"));
+        QCOMPARE(importFailureText(QStringLiteral("Fichier OFX illisible.")), QStringLiteral("Analyse échouée : Fichier OFX illisible."));
+    }
+
+    // F CFA and euros are never added together.
+    void currencyTotals()
+    {
+        const QList<CurrencyTotal> t = totalsByCurrency({{QStringLiteral("EUR"), 1000}, {QStringLiteral("XAF"), 500}, {QString(), 7},
+                                                          {QStringLiteral("EUR"), 1}});
+        QCOMPARE(t.size(), 2);
+        QCOMPARE(t.at(0).currency, QStringLiteral("XAF"));
+        QCOMPARE(t.at(0).cents, qint64(507));
+        QCOMPARE(t.at(1).cents, qint64(1001));
+        QCOMPARE(t.at(1).count, 2);
     }
 };
 
