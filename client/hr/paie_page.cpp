@@ -70,6 +70,7 @@ QTableWidget *makeTable(const QStringList &headers, QWidget *parent)
     t->setSelectionMode(QAbstractItemView::NoSelection);
     t->setShowGrid(false);
     t->setWordWrap(false);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     return t;
 }

@@ -189,6 +189,7 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
     m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lines->setSelectionMode(QAbstractItemView::NoSelection);
     m_lines->setShowGrid(false);
+    m_lines->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_lines->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_lines->setMinimumHeight(260);
     c->addWidget(m_lines);
@@ -226,6 +227,7 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
     m_places->setMinimumWidth(280);
     tRow->addWidget(m_places);
     m_transfer = kit::makeButton(QString(), kit::ButtonKind::Primary, transferBox);
+    m_transfer->setMinimumWidth(240);
     tRow->addWidget(m_transfer);
     m_transferState = plain(QStringLiteral("✓ Enregistré en trésorerie"), transferBox);
     m_transferState->setStyleSheet(QStringLiteral("color:#15803d;font-weight:600"));
