@@ -44,7 +44,16 @@ void registerHostViews()
 
 core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
 {
-    static const bool registered = (registerHostViews(), auth::registerViews(), accounting::registerComptesView(), hr::registerViews(), treasury::registerViews(), fiscal::registerViews(), true);
+    static const bool registered = [] {
+        registerHostViews();
+        auth::registerViews();
+        accounting::registerComptesView();
+        accounting::registerLedgerViews();
+        hr::registerViews();
+        treasury::registerViews();
+        fiscal::registerViews();
+        return true;
+    }();
     Q_UNUSED(registered);
     // Signing in happens once; a controlled restart restores the session as usual.
     auto pendingSignIn = std::make_shared<SignIn>(signIn);
