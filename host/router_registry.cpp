@@ -12,6 +12,7 @@
 #include "client/fiscal/views/register_fiscal_views.h"
 #include "client/frame/context/register_context.h"
 #include "client/hr/register_hr_views.h"
+#include "client/treasury/register_treasury_views.h"
 #include "client/frame/nav/route_table.h"
 #include "client/frame/nav/views/router_view.h"
 #include "client/frame/nav/views/view_registry.h"
@@ -51,6 +52,7 @@ core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
         accounting::registerJournalView();
         accounting::registerStatementsViews();
         hr::registerViews();
+        treasury::registerViews();
         fiscal::registerViews();
         return true;
     }();
