@@ -9,6 +9,7 @@
 #include "client/core/local_settings.h"
 #include "client/core/session.h"
 #include "client/core/views/server_dialog.h"
+#include "client/fiscal/views/register_fiscal_views.h"
 #include "client/frame/context/register_context.h"
 #include "client/hr/register_hr_views.h"
 #include "client/treasury/register_treasury_views.h"
@@ -43,7 +44,8 @@ void registerHostViews()
 
 core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
 {
-    static const bool registered = (registerHostViews(), auth::registerViews(), accounting::registerComptesView(), hr::registerViews(), treasury::registerViews(), true);
+    static const bool registered = (registerHostViews(), auth::registerViews(), accounting::registerComptesView(), hr::registerViews(),
+                                    treasury::registerViews(), fiscal::registerViews(), true);
     Q_UNUSED(registered);
     // Signing in happens once; a controlled restart restores the session as usual.
     auto pendingSignIn = std::make_shared<SignIn>(signIn);
