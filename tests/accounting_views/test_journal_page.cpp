@@ -298,6 +298,8 @@ private slots:
                        {"lines", QJsonArray{line("601", 5, 0, "a"), line("401", 0, 5, "b")}}})
                      .status,
                  201);
+        // Years close in order.
+        QCOMPARE(call("POST", "/accounting/fiscal-years/" + m_y2025 + "/close").status, 200);
         QCOMPARE(call("POST", "/accounting/fiscal-years/" + m_y2026 + "/close").status, 200);
         // Written behind the client's back: its cached journal is stale.
         core::ApiClient::current()->cache().invalidate(QJsonArray{"journal"});
@@ -311,7 +313,8 @@ private slots:
                  QStringLiteral("🔒 Exercice 2026 clôturé — consultation seule. Aucune écriture ne peut être saisie ou modifiée."));
         QVERIFY(!page.newEntryButton()->isVisible());
         QVERIFY(!page.addJournalButton()->isVisible());
-        QTRY_COMPARE(page.model()->rowCount(), 3);
+        // The OD piece, the opening piece carried from 2025 (411, 4431, 131) and "TOTAUX".
+        QTRY_COMPARE(page.model()->rowCount(), 6);
         QCOMPARE(cell(page.model(), 0, JournalModel::Edit), QString());
         QCOMPARE(cell(page.model(), 0, JournalModel::Delete), QString());
         QCOMPARE(cell(page.model(), 0, JournalModel::Document), QString());

@@ -325,7 +325,8 @@ private slots:
     {
         const TestAccount a = m_service.createAccount();
         const QString y24 = createYear(a, 2024), y25 = createYear(a, 2025);
-        const QStringList old = post(a, y24, "2024-02-01", {line("411", 10, 0), line("701", 0, 10)});
+        // Paid in cash, so closing 2024 carries nothing onto 411.
+        const QStringList old = post(a, y24, "2024-02-01", {line("521", 10, 0), line("701", 0, 10)});
         QCOMPARE(call(a, "POST", "/accounting/fiscal-years/" + y24 + "/close").status, 200);
         const QString y26 = createYear(a, 2026);
         const QStringList later = post(a, y26, "2026-02-01", {line("411", 10, 0), line("701", 0, 10)});
