@@ -99,6 +99,7 @@ PaiePage::PaiePage(QWidget *parent, core::ApiClient *client)
     m_year->setRange(2020, 2030);
     m_year->setValue(qBound(2020, m_yearValue, 2030));
     m_year->setAccessibleName(QStringLiteral("Année"));
+    m_year->setMinimumWidth(96);
     period->addWidget(m_year);
     m_months = new QButtonGroup(this);
     m_months->setExclusive(true);
@@ -109,9 +110,13 @@ PaiePage::PaiePage(QWidget *parent, core::ApiClient *client)
         period->addWidget(b);
     }
     period->addStretch(1);
-    m_calculate = kit::makeButton(QString(), kit::ButtonKind::Primary, this);
-    period->addWidget(m_calculate);
     layout->addLayout(period);
+    // On its own line: twelve months and the button do not fit beside each other at 1280 px.
+    auto *action = new QHBoxLayout;
+    m_calculate = kit::makeButton(QString(), kit::ButtonKind::Primary, this);
+    action->addWidget(m_calculate);
+    action->addStretch(1);
+    layout->addLayout(action);
 
     m_notice = new kit::TimedNotice(this);
     m_notice->setDurationMs(4500);
@@ -173,6 +178,8 @@ PaiePage::PaiePage(QWidget *parent, core::ApiClient *client)
                           this);
     m_history->setMaximumHeight(200);
     layout->addWidget(m_history, 1);
+    // Without a run or a history, the page keeps its rows at the top instead of spreading them.
+    layout->addStretch(1);
 
     connect(m_year, &QSpinBox::valueChanged, this, [this](int y) { setPeriod(y, m_monthValue); });
     connect(m_months, &QButtonGroup::idClicked, this, [this](int m) { setPeriod(m_yearValue, m); });
