@@ -2,6 +2,7 @@
 
 #include "client/accounting/views/register_views.h"
 #include "client/auth/register_views.h"
+#include "client/commercial/register_commercial.h"
 #include "client/core/api_client.h"
 #include "client/core/credential_store.h"
 #include "client/core/session_provider.h"
@@ -42,7 +43,8 @@ void registerHostViews()
 
 core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
 {
-    static const bool registered = (registerHostViews(), auth::registerViews(), accounting::registerComptesView(), hr::registerViews(), true);
+    static const bool registered = (registerHostViews(), auth::registerViews(), accounting::registerComptesView(), hr::registerViews(),
+                                     commercial::registerStore(), true);
     Q_UNUSED(registered);
     // Signing in happens once; a controlled restart restores the session as usual.
     auto pendingSignIn = std::make_shared<SignIn>(signIn);
