@@ -291,25 +291,32 @@ void CommercialStore::deleteFournisseur(const QString &id, Done d) { deleteRecor
 void CommercialStore::addMouvementStock(const QJsonObject &movement, Done done)
 {
     client().post(QStringLiteral("/stock-movements"), movement, this, [this, done](const core::ApiReply &r) {
-        if (r.ok) {
-            put(C::MouvementsStock, r.data.toObject());
-            touch(C::MouvementsStock);
-            refreshArticle(r.data.toObject().value(QStringLiteral("articleId")).toString());
+        if (!r.ok) {
+            if (done)
+                done(r);
+            return;
         }
-        if (done)
-            done(r);
+        put(C::MouvementsStock, r.data.toObject());
+        touch(C::MouvementsStock);
+        // The caller hears back once the article shows its new stock too.
+        refreshArticle(r.data.toObject().value(QStringLiteral("articleId")).toString(), [done, r] {
+            if (done)
+                done(r);
+        });
     });
 }
 
-void CommercialStore::refreshArticle(const QString &id)
+void CommercialStore::refreshArticle(const QString &id, std::function<void()> then)
 {
-    core::ReadOperation(QStringLiteral("/stocks/articles/{id}"), {QStringLiteral("stocks-articles")}, 0)
-        .read(args(id), this, [this](const core::ApiReply &r) {
-            if (!r.ok)
-                return;
-            put(C::Articles, cm::articleFromService(r.data.toObject()));
-            touch(C::Articles);
-        }, &client());
+    client().get(core::expandPath(QStringLiteral("/stocks/articles/{id}"), {{QStringLiteral("id"), id}}), this,
+                 [this, then](const core::ApiReply &r) {
+                     if (r.ok) {
+                         put(C::Articles, cm::articleFromService(r.data.toObject()));
+                         touch(C::Articles);
+                     }
+                     if (then)
+                         then();
+                 });
 }
 
 void CommercialStore::addCategorieArticle(const QString &name, Done done)

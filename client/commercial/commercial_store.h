@@ -109,7 +109,7 @@ private:
     void changeRecord(Collection c, const QString &path, const QString &id, const QJsonObject &change, Done done);
     void deleteRecord(Collection c, const QString &path, const QString &id, Done done);
     void postInvoice(const QJsonObject &invoice, const QString &clientId, Done done);
-    void refreshArticle(const QString &id);
+    void refreshArticle(const QString &id, std::function<void()> then);
     void patchPurchase(Collection c, const QString &serviceId, const QJsonObject &body, bool books, Done done);
 
     core::ApiClient *m_client;
