@@ -113,8 +113,7 @@ private slots:
         QTest::addColumn<QString>("frequence");
         QTest::addColumn<int>("invoices");
         QTest::addColumn<QDate>("after");
-        const QDate today(2026, 3, 15);
-        Q_UNUSED(today)
+        // Seen on 2026-03-15.
         QTest::newRow("monthly, three periods") << "Actif" << QDate(2026, 1, 1) << QDate() << "mensuel" << 3 << QDate(2026, 4, 1);
         QTest::newRow("stops after the end date") << "Actif" << QDate(2026, 1, 1) << QDate(2026, 2, 10) << "mensuel" << 2 << QDate(2026, 3, 1);
         QTest::newRow("due today") << "Actif" << QDate(2026, 3, 15) << QDate() << "trimestriel" << 1 << QDate(2026, 6, 15);
