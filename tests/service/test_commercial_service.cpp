@@ -242,6 +242,29 @@ private slots:
         QCOMPARE(call(a, "GET", "/stocks/articles/" + artId).json["data"].toObject()["stockActuel"].toDouble(), 10.0);
     }
 
+    void sentInvoicePostsToSalesJournalOnce()
+    {
+        const TestAccount a = m_service.createAccount();
+        const QString year = createYear(a, 2026);
+        const QString client = created(a, "/clients", {{"nom", "SOCAM"}, {"compte", "411SOC"}})["id"].toString();
+        const QString id = created(a, "/invoices", {{"clientId", client}, {"issueDate", "2026-04-30"}, {"subtotal", 200000}, {"taxRate", 19.25}})["id"].toString();
+        QVERIFY(journal(a, year).isEmpty());
+        QCOMPARE(call(a, "PATCH", "/invoices/" + id + "/status", {{"status", "SENT"}}).status, 200);
+        QCOMPARE(call(a, "PATCH", "/invoices/" + id + "/status", {{"status", "PAID"}}).status, 200);
+        QMap<QString, QPair<double, double>> byAccount;
+        for (const QJsonValue &v : journal(a, year)) {
+            QCOMPARE(v.toObject()["journalCode"].toString(), QStringLiteral("VTE"));
+            byAccount[v.toObject()["account"].toString()] = {v.toObject()["debit"].toDouble(), v.toObject()["credit"].toDouble()};
+        }
+        QCOMPARE(byAccount.size(), 3);
+        QCOMPARE(byAccount.value("411SOC"), qMakePair(238500.0, 0.0));
+        QCOMPARE(byAccount.value("701000000"), qMakePair(0.0, 200000.0));
+        QCOMPARE(byAccount.value("443100000"), qMakePair(0.0, 38500.0));
+        QCOMPARE(call(a, "PATCH", "/invoices/" + id + "/status", {{"status", "CANCELLED"}}).status, 200);
+        QCOMPARE(journal(a, year).size(), 6);
+        QCOMPARE(call(a, "PATCH", "/invoices/" + id + "/status", {{"status", "SENT"}}).status, 409);
+    }
+
     void refusedPostingStoresNothing()
     {
         // No fiscal year covers the date: the engine refuses, the status stays as it was.
