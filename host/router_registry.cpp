@@ -10,6 +10,7 @@
 #include "client/core/local_settings.h"
 #include "client/core/session.h"
 #include "client/core/views/server_dialog.h"
+#include "client/fiscal/views/register_fiscal_views.h"
 #include "client/frame/context/register_context.h"
 #include "client/hr/register_hr_views.h"
 #include "client/frame/nav/route_table.h"
@@ -43,8 +44,16 @@ void registerHostViews()
 
 core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
 {
-    static const bool registered = (registerHostViews(), auth::registerViews(), accounting::registerComptesView(), hr::registerViews(),
-                                     commercial::registerStore(), true);
+    static const bool registered = [] {
+        registerHostViews();
+        auth::registerViews();
+        accounting::registerComptesView();
+        accounting::registerLedgerViews();
+        hr::registerViews();
+        fiscal::registerViews();
+        commercial::registerStore();
+        return true;
+    }();
     Q_UNUSED(registered);
     // Signing in happens once; a controlled restart restores the session as usual.
     auto pendingSignIn = std::make_shared<SignIn>(signIn);

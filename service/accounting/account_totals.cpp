@@ -13,13 +13,17 @@ std::vector<AccountTotal> accountTotals(Connection &db, const QString &companyId
                            " SUM(CASE WHEN date < ?1 THEN debit ELSE 0 END),"
                            " SUM(CASE WHEN date < ?1 THEN credit ELSE 0 END),"
                            " SUM(CASE WHEN date >= ?1 THEN debit ELSE 0 END),"
-                           " SUM(CASE WHEN date >= ?1 THEN credit ELSE 0 END)"
+                           " SUM(CASE WHEN date >= ?1 THEN credit ELSE 0 END),"
+                           " SUM(CASE WHEN date >= ?1 THEN 1 ELSE 0 END),"
+                           " SUM(CASE WHEN date >= ?1 AND lettrage IS NOT NULL THEN 1 ELSE 0 END)"
                            " FROM journal_lines"
                            " WHERE company_id = ?2 AND fiscal_year_id = ?3 AND date <= ?4"
                            " AND (?5 = 0 OR journal_code <> 'AN')"
+                           " AND (?6 IS NULL OR ?6 = '' OR account = ?6)"
                            " GROUP BY account ORDER BY account");
     stmt->bind(1, from).bind(2, companyId).bind(3, query.fiscalYearId).bind(4, to)
-        .bind(5, query.withoutOpeningPieces ? 1 : 0);
+        .bind(5, query.withoutOpeningPieces ? 1 : 0)
+        .bind(6, query.account);
     std::vector<AccountTotal> totals;
     while (stmt->step()) {
         AccountTotal t;
@@ -28,6 +32,8 @@ std::vector<AccountTotal> accountTotals(Connection &db, const QString &companyId
         t.creditBefore = stmt->integer(2);
         t.debit = stmt->integer(3);
         t.credit = stmt->integer(4);
+        t.lines = int(stmt->integer(5));
+        t.matchedLines = int(stmt->integer(6));
         totals.push_back(std::move(t));
     }
     return totals;

@@ -21,6 +21,8 @@ struct AccountTotal
     qint64 creditBefore = 0;
     qint64 debit = 0;
     qint64 credit = 0;
+    int lines = 0;         // lines inside the range
+    int matchedLines = 0;  // of which carry a matching code
 
     qint64 balanceBefore() const { return debitBefore - creditBefore; }
     qint64 balance() const { return debitBefore + debit - creditBefore - credit; } // at the range's end
@@ -32,6 +34,7 @@ struct TotalsQuery
     QDate from;                      // invalid: from the year's first line
     QDate to;                        // invalid: to the year's last line
     bool withoutOpeningPieces = false; // leave out the AN pieces (they repeat the previous year)
+    QString account;                 // one account only (stored form); empty: every account
 };
 
 // Every account with at least one line in the year (inside or before the range), by account number.

@@ -91,6 +91,7 @@ Reply move(Context &c, domain::fiscal::Action action)
 } // namespace
 
 void registerBooks(Registry &registry);
+void registerLedger(Registry &registry);
 
 void register_accounting(Registry &registry)
 {
@@ -119,6 +120,7 @@ CREATE INDEX fiscal_years_dates ON fiscal_years(company_id, start_date, end_date
     r.post(QStringLiteral("/accounting/fiscal-years/{id}/reopen"), [](Context &c) { return move(c, domain::fiscal::Action::Reopen); });
 
     registerBooks(registry);
+    registerLedger(registry);
 }
 
 } // namespace veltora::service

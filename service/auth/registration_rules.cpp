@@ -1,6 +1,7 @@
 #include "service/auth/registration_rules.h"
 
 #include "domain/country/country_profile.h"
+#include "domain/tax/cameroon_tax.h"
 #include "domain/text/typed_text.h"
 #include "service/auth/password.h"
 
@@ -75,8 +76,7 @@ QString normalizePhone(const QString &phone)
 
 bool isValidNiu(const QString &niu)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Z][0-9]{12}[A-Z]$"));
-    return pattern.match(niu).hasMatch();
+    return domain::tax::isValidNiu(niu);
 }
 
 RegistrationCheck checkRegistration(const QJsonObject &body)

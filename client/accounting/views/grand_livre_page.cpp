@@ -1,0 +1,629 @@
+#include "client/accounting/views/grand_livre_page.h"
+
+#include "client/accounting/documents/ledger_documents.h"
+#include "client/accounting/views/account_picker.h"
+#include "client/accounting/views/accounting_api.h"
+#include "client/accounting/views/ledger_api.h"
+#include "client/accounting/views/ledger_range_bar.h"
+#include "client/frame/context/company_context.h"
+#include "client/frame/context/context_api.h"
+#include "client/frame/context/fiscal_year_context.h"
+#include "client/frame/kit/message_box.h"
+#include "client/frame/kit/modal_dialog.h"
+#include "client/frame/kit/page_header.h"
+#include "client/frame/kit/theme.h"
+#include "client/frame/nav/router.h"
+#include "client/frame/nav/views/view_registry.h"
+#include "client/frame/output/views/pdf_download.h"
+#include "domain/accounting/lettrage.h"
+#include "domain/calendar/french_date.h"
+#include "domain/money/money.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace veltora::accounting {
+
+namespace {
+enum Col { Check = 0, Date, Journal, Piece, Lettre, Libelle, Debit, Credit, Solde, ColCount };
+const QStringList kTabs{QStringLiteral("Grand Livre général"), QStringLiteral("Grand Livre clients"),
+                        QStringLiteral("Grand Livre fournisseurs"), QStringLiteral("Charges et produits")};
+
+// Six badge colours, picked by the code's rule.
+const QColor kBadge[6] = {QColor(0xdbeafe), QColor(0xdcfce7), QColor(0xfef3c7), QColor(0xfce7f3), QColor(0xede9fe), QColor(0xccfbf1)};
+
+QTableWidgetItem *cell(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setTextAlignment(align);
+    return item;
+}
+
+QString errorText(const core::ApiReply &r, const QString &fallback)
+{
+    return r.error.displayText(fallback);
+}
+} // namespace
+
+GrandLivrePage::GrandLivrePage(const QString &compte, QWidget *parent) : QWidget(parent), m_arrivedFrom(compte)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kit::space::xl, kit::space::xl, kit::space::xl, kit::space::xl);
+    layout->setSpacing(kit::space::sm);
+
+    m_header = new kit::PageHeader(QStringLiteral("Grand livre"), QString(), this);
+    m_print = m_header->addAction(QStringLiteral("🖨 Éditer / Imprimer"));
+    connect(m_print, &QPushButton::clicked, this, &GrandLivrePage::print);
+    layout->addWidget(m_header);
+
+    m_trail = new QWidget(this);
+    auto *trail = new QHBoxLayout(m_trail);
+    trail->setContentsMargins(0, 0, 0, 0);
+    auto *back = kit::makeButton(QStringLiteral("← Balance générale"), kit::ButtonKind::Ghost, m_trail);
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (auto *router = window()->findChild<frame::Router *>())
+            router->push(QStringLiteral("/app/accounting/balance"));
+    });
+    trail->addWidget(back);
+    auto *crumb = new QLabel(QStringLiteral("› Compte %1").arg(compte), m_trail);
+    crumb->setTextFormat(Qt::PlainText);
+    trail->addWidget(crumb);
+    auto *all = kit::makeButton(QStringLiteral("Voir tous les comptes ✕"), kit::ButtonKind::Ghost, m_trail);
+    connect(all, &QPushButton::clicked, this, [this] {
+        m_search->clear();
+        m_trail->hide();
+    });
+    trail->addWidget(all);
+    trail->addStretch(1);
+    m_trail->setVisible(!compte.isEmpty());
+    layout->addWidget(m_trail);
+
+    m_range = new LedgerRangeBar(true, this);
+    connect(m_range, &LedgerRangeBar::rangeChanged, this, &GrandLivrePage::load);
+    layout->addWidget(m_range);
+
+    m_banner = new QLabel(this);
+    m_banner->setTextFormat(Qt::PlainText);
+    m_banner->setWordWrap(true);
+    m_banner->setStyleSheet(QStringLiteral("QLabel { background: #fef3c7; color: #92400e; padding: 6px 10px; border-radius: 6px; }"));
+    m_banner->hide();
+    layout->addWidget(m_banner);
+
+    auto *tools = new QHBoxLayout;
+    m_tabs = new QTabBar(this);
+    for (const QString &t : kTabs)
+        m_tabs->addTab(t);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] {
+        m_selected.clear();
+        rebuild();
+    });
+    tools->addWidget(m_tabs);
+    tools->addStretch(1);
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(QStringLiteral("Rechercher un compte…"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setText(compte);
+    m_search->setMinimumWidth(220);
+    connect(m_search, &QLineEdit::textChanged, this, &GrandLivrePage::rebuild);
+    m_header->addActionWidget(m_search);
+    layout->addLayout(tools);
+
+    m_notice = new kit::TimedNotice(this);
+    layout->addWidget(m_notice);
+
+    m_state = new QLabel(this);
+    m_state->setTextFormat(Qt::PlainText);
+    m_state->setWordWrap(true);
+    m_state->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_state);
+
+    m_table = new QTableWidget(0, ColCount, this);
+    m_table->setHorizontalHeaderLabels({QString(), QStringLiteral("Date"), QStringLiteral("Journal"), QStringLiteral("Pièce"),
+                                        QStringLiteral("Lettre"), QStringLiteral("Libellé"), QStringLiteral("Débit"),
+                                        QStringLiteral("Crédit"), QStringLiteral("Solde cumulatif")});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->horizontalHeader()->setSectionResizeMode(Libelle, QHeaderView::Stretch);
+    m_table->setColumnWidth(Check, 28);
+    m_table->setColumnWidth(Date, 90);
+    m_table->setColumnWidth(Piece, 130);
+    m_table->setColumnWidth(Lettre, 60);
+    m_table->setColumnWidth(Debit, 120);
+    m_table->setColumnWidth(Credit, 120);
+    m_table->setColumnWidth(Solde, 140);
+    connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (m_building || item->column() != Check)
+            return;
+        const auto ref = m_rowRefs.value(item->row(), {-1, -2});
+        const QList<LedgerAccount> shown = displayed();
+        if (ref.first < 0 || ref.first >= shown.size())
+            return;
+        const LedgerAccount &a = shown[ref.first];
+        if (ref.second == -1) {
+            bool all = !a.lines.isEmpty();
+            for (const LedgerLine &l : a.lines)
+                all = all && m_selected.contains(l.id);
+            for (const LedgerLine &l : a.lines)
+                all ? void(m_selected.remove(l.id)) : void(m_selected.insert(l.id));
+        } else if (ref.second >= 0) {
+            const QString id = a.lines[ref.second].id;
+            if (item->checkState() == Qt::Checked)
+                m_selected.insert(id);
+            else
+                m_selected.remove(id);
+        }
+        rebuild();
+    });
+    connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column != Lettre || readOnly())
+            return;
+        const auto ref = m_rowRefs.value(row, {-1, -2});
+        const QList<LedgerAccount> shown = displayed();
+        if (ref.first < 0 || ref.second < 0 || ref.first >= shown.size())
+            return;
+        const LedgerLine &l = shown[ref.first].lines[ref.second];
+        if (!l.lettrage.isEmpty())
+            delettrer(l.lettrage, l.fyId);
+    });
+    layout->addWidget(m_table, 1);
+
+    m_selectionBar = new QFrame(this);
+    m_selectionBar->setStyleSheet(QStringLiteral("QFrame { background: #1e293b; border-radius: 8px; } QLabel { color: white; }"));
+    auto *bar = new QHBoxLayout(m_selectionBar);
+    m_selCount = new QLabel(m_selectionBar);
+    m_selSums = new QLabel(m_selectionBar);
+    m_selSums->setTextFormat(Qt::PlainText);
+    bar->addWidget(m_selCount);
+    bar->addWidget(m_selSums);
+    bar->addStretch(1);
+    m_lettrer = kit::makeButton(QStringLiteral("🔗 Lettrer"), kit::ButtonKind::Primary, m_selectionBar);
+    connect(m_lettrer, &QPushButton::clicked, this, &GrandLivrePage::lettrer);
+    bar->addWidget(m_lettrer);
+    m_reimpute = kit::makeButton(QStringLiteral("↪ Réimputer vers…"), kit::ButtonKind::Secondary, m_selectionBar);
+    connect(m_reimpute, &QPushButton::clicked, this, &GrandLivrePage::openReimpute);
+    bar->addWidget(m_reimpute);
+    auto *cancel = kit::makeButton(QStringLiteral("✕"), kit::ButtonKind::Ghost, m_selectionBar);
+    cancel->setToolTip(QStringLiteral("Annuler la sélection"));
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        m_selected.clear();
+        rebuild();
+    });
+    bar->addWidget(cancel);
+    m_selectionBar->hide();
+    layout->addWidget(m_selectionBar);
+
+    if (auto *context = frame::findHolder<frame::FiscalYearContext>(parent))
+        connect(context, &frame::FiscalYearContext::selectedYearChanged, this, &GrandLivrePage::loadYears);
+    loadYears();
+}
+
+QString GrandLivrePage::money(qint64 cents) const
+{
+    if (const auto *context = frame::findHolder<frame::CompanyContext>(this))
+        return context->formatMoney(cents);
+    return domain::formatMoney(cents, u"XAF", u"fr-CM");
+}
+
+bool GrandLivrePage::readOnly() const
+{
+    for (const domain::FiscalYear &y : m_covered)
+        if (domain::fiscal::isReadOnly(y.status))
+            return true;
+    return false;
+}
+
+void GrandLivrePage::loadYears()
+{
+    frame::api::kFiscalYears.read({}, this, [this](const core::ApiReply &r) {
+        m_years.clear();
+        if (r.ok)
+            for (const QJsonValue &v : r.data.toArray())
+                m_years.append(domain::FiscalYear::fromJson(v.toObject()));
+        int selected = 0;
+        if (auto *context = frame::findHolder<frame::FiscalYearContext>(this))
+            selected = context->selectedYear();
+        if (selected == 0)
+            for (const domain::FiscalYear &y : m_years)
+                if (selected == 0 || (y.status == domain::FiscalYearStatus::Open && y.year > selected))
+                    selected = y.year;
+        m_range->setYears(m_years, selected); // emits rangeChanged → load()
+    });
+}
+
+void GrandLivrePage::load()
+{
+    const int generation = ++m_generation;
+    m_covered = m_range->covered();
+    m_accounts.clear();
+    m_failed = false;
+    const QList<YearRange> ranges = yearRanges(m_covered, m_range->from(), m_range->to());
+    m_pending = ranges.size();
+    if (m_pending == 0) {
+        m_loadedOnce = true;
+        rebuild();
+        return;
+    }
+    m_state->setText(QStringLiteral("Chargement…"));
+    auto replies = std::make_shared<QList<YearReply>>(ranges.size());
+    for (int i = 0; i < ranges.size(); ++i) {
+        core::CallArgs args;
+        args.params = {{QStringLiteral("fiscalYearId"), ranges[i].year.id},
+                       {QStringLiteral("from"), ranges[i].from.toString(Qt::ISODate)},
+                       {QStringLiteral("to"), ranges[i].to.toString(Qt::ISODate)}};
+        if (ranges[i].withoutOpening)
+            args.params.append({QStringLiteral("withoutOpening"), QStringLiteral("1")});
+        const domain::FiscalYear year = ranges[i].year;
+        kGrandLivre.read(args, this, [this, generation, replies, i, year](const core::ApiReply &r) {
+            if (generation != m_generation)
+                return;
+            if (!r.ok)
+                m_failed = true;
+            else
+                (*replies)[i] = YearReply{year, r.data.toObject()};
+            if (--m_pending == 0) {
+                m_accounts = m_failed ? QList<LedgerAccount>() : mergeLedger(*replies);
+                m_loadedOnce = true;
+                rebuild();
+            }
+        });
+    }
+}
+
+QList<LedgerAccount> GrandLivrePage::displayed() const
+{
+    const LedgerTab tab = LedgerTab(std::max(0, m_tabs->currentIndex()));
+    QList<LedgerAccount> out;
+    for (const LedgerAccount &a : m_accounts)
+        if (inLedgerTab(a.account, tab) && matchesSearch(a.account, a.label, m_search->text()))
+            out.append(a);
+    return out;
+}
+
+void GrandLivrePage::select(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        m_selected.insert(id);
+    rebuild();
+}
+
+void GrandLivrePage::rebuild()
+{
+    m_building = true;
+    const bool ro = readOnly();
+    QStringList years;
+    for (const domain::FiscalYear &y : m_covered)
+        years.append(QString::number(y.year));
+
+    // Tabs carry their counts.
+    for (int t = 0; t < kTabs.size(); ++t) {
+        int n = 0;
+        for (const LedgerAccount &a : m_accounts)
+            n += inLedgerTab(a.account, LedgerTab(t)) && matchesSearch(a.account, a.label, m_search->text()) ? 1 : 0;
+        m_tabs->setTabText(t, QStringLiteral("%1 (%2)").arg(kTabs[t]).arg(n));
+    }
+
+    QStringList closed;
+    for (const domain::FiscalYear &y : m_covered)
+        if (domain::fiscal::isReadOnly(y.status))
+            closed.append(QStringLiteral("Exercice %1 (%2)").arg(y.year).arg(y.status == domain::FiscalYearStatus::Closed
+                                                                                ? QStringLiteral("clôturé") : QStringLiteral("verrouillé")));
+    m_banner->setVisible(!closed.isEmpty());
+    m_banner->setText(QStringLiteral("Période(s) clôturée(s) — consultation uniquement : %1 — aucune modification n'est possible sur ces écritures.")
+                          .arg(closed.join(QStringLiteral(" · "))));
+
+    const QList<LedgerAccount> shown = displayed();
+    m_header->setSubtitle(m_covered.isEmpty() ? QStringLiteral("Aucun exercice dans la plage sélectionnée")
+                                              : QStringLiteral("%1 compte(s) · exercice(s) %2").arg(shown.size()).arg(years.join(QStringLiteral(", "))));
+    m_print->setEnabled(!shown.isEmpty());
+
+    QString state;
+    if (m_covered.isEmpty())
+        state = QStringLiteral("Aucun exercice dans cette plage\nModifiez les dates ou créez un exercice dans Paramètres.");
+    else if (m_pending > 0)
+        state = QStringLiteral("Chargement…");
+    else if (m_failed)
+        state = QStringLiteral("Impossible de charger le grand livre. Vérifiez la connexion au serveur.");
+    else if (shown.isEmpty())
+        state = m_search->text().trimmed().isEmpty()
+            ? QStringLiteral("Aucune écriture trouvée pour la période sélectionnée.")
+            : QStringLiteral("Aucun compte ne correspond à « %1 » sur cette période.").arg(m_search->text().trimmed());
+    m_state->setText(state);
+    m_state->setVisible(!state.isEmpty());
+    m_table->setVisible(state.isEmpty());
+    m_table->setColumnHidden(Check, ro);
+
+    m_table->setRowCount(0);
+    m_rowRefs.clear();
+    const QString du = domain::frenchDate(m_range->from());
+    QFont bold = m_table->font();
+    bold.setBold(true);
+    for (int ai = 0; ai < shown.size(); ++ai) {
+        const LedgerAccount &a = shown[ai];
+        const bool party = isPartyAccount(a.account);
+        int row = m_table->rowCount();
+        m_table->insertRow(row);
+        m_rowRefs.append({ai, -1});
+        auto *box = new QTableWidgetItem;
+        box->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        int picked = 0;
+        for (const LedgerLine &l : a.lines)
+            picked += m_selected.contains(l.id) ? 1 : 0;
+        box->setCheckState(picked == 0 ? Qt::Unchecked : picked == a.lines.size() ? Qt::Checked : Qt::PartiallyChecked);
+        m_table->setItem(row, Check, box);
+        const qint64 bal = a.balance();
+        const int n = a.lines.size();
+        auto *head = cell(QStringLiteral("%1 — %2   ·   %3 %4   ·   Solde : %5 %6%7")
+                              .arg(a.account, a.label).arg(n).arg(n == 1 ? QStringLiteral("écriture") : QStringLiteral("écritures"))
+                              .arg(money(std::abs(bal)), side(bal), ro ? QStringLiteral("   🔒 Lecture seule") : QString()));
+        head->setFont(bold);
+        head->setBackground(QColor(0xeef2ff));
+        m_table->setItem(row, Date, head);
+        m_table->setSpan(row, Date, 1, ColCount - 1);
+
+        if (a.showsOpening) {
+            row = m_table->rowCount();
+            m_table->insertRow(row);
+            m_rowRefs.append({ai, -2});
+            m_table->setItem(row, Libelle, cell(QStringLiteral("Solde au %1").arg(du)));
+            m_table->item(row, Libelle)->setFont(bold);
+            m_table->setItem(row, Solde, cell(QStringLiteral("%1 %2").arg(money(std::abs(a.opening)), side(a.opening)), Qt::AlignRight | Qt::AlignVCenter));
+        }
+        for (int li = 0; li < a.lines.size(); ++li) {
+            const LedgerLine &l = a.lines[li];
+            row = m_table->rowCount();
+            m_table->insertRow(row);
+            m_rowRefs.append({ai, li});
+            auto *tick = new QTableWidgetItem;
+            if (!l.lettrage.isEmpty()) {
+                tick->setFlags(Qt::NoItemFlags);
+                tick->setCheckState(m_selected.contains(l.id) ? Qt::Checked : Qt::Unchecked);
+                tick->setToolTip(QStringLiteral("Écriture lettrée (%1) — délettrer d'abord pour modifier").arg(l.lettrage));
+            } else {
+                tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                tick->setCheckState(m_selected.contains(l.id) ? Qt::Checked : Qt::Unchecked);
+            }
+            m_table->setItem(row, Check, tick);
+            m_table->setItem(row, Date, cell(domain::frenchDate(l.date)));
+            m_table->setItem(row, Journal, cell(l.journalCode));
+            m_table->setItem(row, Piece, cell(l.reference.isEmpty() ? QStringLiteral("—") : l.reference));
+            if (party && !l.lettrage.isEmpty()) {
+                auto *badge = cell(l.lettrage, Qt::AlignCenter);
+                badge->setBackground(kBadge[domain::lettrageColour(l.lettrage)]);
+                badge->setFont(bold);
+                badge->setToolTip(ro ? QStringLiteral("Lettrage %1").arg(l.lettrage) : QStringLiteral("Cliquer pour délettrer %1").arg(l.lettrage));
+                m_table->setItem(row, Lettre, badge);
+            }
+            m_table->setItem(row, Libelle, cell(l.label));
+            m_table->setItem(row, Debit, cell(l.debit ? money(l.debit) : QString(), Qt::AlignRight | Qt::AlignVCenter));
+            m_table->setItem(row, Credit, cell(l.credit ? money(l.credit) : QString(), Qt::AlignRight | Qt::AlignVCenter));
+            m_table->setItem(row, Solde, cell(QStringLiteral("%1 %2").arg(money(std::abs(l.running)), side(l.running)), Qt::AlignRight | Qt::AlignVCenter));
+        }
+        row = m_table->rowCount();
+        m_table->insertRow(row);
+        m_rowRefs.append({ai, -2});
+        m_table->setItem(row, Libelle, cell(QStringLiteral("Totaux — %1").arg(a.account)));
+        m_table->setItem(row, Debit, cell(money(a.totalDebit()), Qt::AlignRight | Qt::AlignVCenter));
+        m_table->setItem(row, Credit, cell(money(a.totalCredit()), Qt::AlignRight | Qt::AlignVCenter));
+        m_table->setItem(row, Solde, cell(QStringLiteral("%1 %2").arg(money(std::abs(bal)), side(bal)), Qt::AlignRight | Qt::AlignVCenter));
+        for (int c = Libelle; c < ColCount; ++c)
+            if (auto *it = m_table->item(row, c))
+                it->setFont(bold);
+    }
+    m_table->setColumnHidden(Lettre, false);
+    m_building = false;
+    updateSelectionBar();
+}
+
+void GrandLivrePage::updateSelectionBar()
+{
+    const bool show = !m_selected.isEmpty() && !readOnly();
+    m_selectionBar->setVisible(show);
+    if (!show)
+        return;
+    qint64 debit = 0, credit = 0;
+    for (const LedgerAccount &a : m_accounts)
+        for (const LedgerLine &l : a.lines)
+            if (m_selected.contains(l.id)) {
+                debit += l.debit;
+                credit += l.credit;
+            }
+    m_selCount->setText(QStringLiteral("%1 écritures sélectionnées").arg(m_selected.size()));
+    if (m_selected.size() >= 2 && debit > 0)
+        m_selSums->setText(QStringLiteral("D : %1 · C : %2   %3").arg(money(debit), money(credit),
+                                                                      debit == credit ? QStringLiteral("✓ Équilibré")
+                                                                                      : QStringLiteral("⚠ écart %1").arg(money(std::abs(debit - credit)))));
+    else
+        m_selSums->clear();
+    const QString refusal = matchingRefusal(m_selected, displayed());
+    m_lettrer->setEnabled(refusal.isEmpty());
+    m_lettrer->setToolTip(refusal);
+}
+
+void GrandLivrePage::lettrer()
+{
+    QString fyId;
+    QJsonArray ids;
+    for (const LedgerAccount &a : displayed())
+        for (const LedgerLine &l : a.lines)
+            if (m_selected.contains(l.id)) {
+                fyId = l.fyId;
+                ids.append(l.id);
+            }
+    if (!matchingRefusal(m_selected, displayed()).isEmpty())
+        return;
+    m_lettrer->setEnabled(false);
+    m_lettrer->setText(QStringLiteral("Lettrage…"));
+    kLettrer.send(bodyArgs(QJsonObject{{QStringLiteral("fiscalYearId"), fyId}, {QStringLiteral("entryIds"), ids}}), this,
+                  [this](const core::ApiReply &r) {
+                      m_lettrer->setText(QStringLiteral("🔗 Lettrer"));
+                      if (!r.ok) {
+                          m_notice->setDurationMs(6000);
+                          m_notice->show(kit::MessageKind::Error, errorText(r, QStringLiteral("Erreur lors du lettrage")), false);
+                          updateSelectionBar();
+                          return;
+                      }
+                      const QJsonObject d = r.data.toObject();
+                      m_selected.clear();
+                      m_notice->setDurationMs(4000);
+                      m_notice->show(kit::MessageKind::Success, QStringLiteral("✓ Lettrage %1 — %2 écriture(s) rapprochées")
+                                                                    .arg(d.value(QStringLiteral("code")).toString())
+                                                                    .arg(d.value(QStringLiteral("lettered")).toInt()), false);
+                      load();
+                  });
+}
+
+void GrandLivrePage::delettrer(const QString &code, const QString &fyId)
+{
+    core::CallArgs args;
+    args.path.insert(QStringLiteral("code"), code);
+    args.params = {{QStringLiteral("fiscalYearId"), fyId}};
+    kDelettrer.send(args, this, [this](const core::ApiReply &r) {
+        if (!r.ok) {
+            m_notice->setDurationMs(6000);
+            m_notice->show(kit::MessageKind::Error, r.error.error.isEmpty() ? QStringLiteral("Erreur lors du délettrage") : r.error.error, false);
+            return;
+        }
+        m_notice->setDurationMs(4000);
+        m_notice->show(kit::MessageKind::Success, QStringLiteral("✓ Délettrage — %1 écriture(s) délettrées")
+                                                      .arg(r.data.toObject().value(QStringLiteral("unlettered")).toInt()), false);
+        load();
+    });
+}
+
+void GrandLivrePage::openReimpute()
+{
+    QStringList sources;
+    QJsonArray ids;
+    for (const LedgerAccount &a : m_accounts)
+        for (const LedgerLine &l : a.lines)
+            if (m_selected.contains(l.id)) {
+                ids.append(l.id);
+                if (!sources.contains(a.account))
+                    sources.append(a.account);
+            }
+    sources.sort();
+    const int n = ids.size();
+    auto *dialog = new kit::ModalDialog(QStringLiteral("Réimputation d'écritures"), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto addText = [dialog](const QString &text) {
+        auto *label = new QLabel(text, dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        dialog->addBodyWidget(label);
+        return label;
+    };
+    addText(QStringLiteral("%1 écritures sélectionnées").arg(n));
+    addText(QStringLiteral("Comptes source : %1").arg(sources.join(QStringLiteral(", "))));
+    addText(QStringLiteral("Compte cible *"));
+    auto *picker = new AccountPicker(dialog);
+    picker->setPlaceholder(QStringLiteral("Ex. 601100 ou saisir l'intitulé…"));
+    picker->load();
+    dialog->addBodyWidget(picker);
+    addText(QStringLiteral("Les écritures seront déplacées vers ce compte. Le lettrage sera effacé."));
+    auto *warning = addText(QStringLiteral("Action irréversible\nCette opération modifie le compte des écritures sélectionnées. Elle est impossible sur un exercice clôturé."));
+    warning->setStyleSheet(QStringLiteral("QLabel { background: #fee2e2; color: #991b1b; padding: 6px; border-radius: 6px; }"));
+    dialog->addCancelButton();
+    QPushButton *confirm = dialog->addPrimaryButton(QStringLiteral("↪ Réimputer %1 écritures").arg(n));
+    confirm->setEnabled(false);
+    connect(picker, &AccountPicker::changed, dialog, [picker, confirm] { confirm->setEnabled(picker->value().trimmed().size() >= 2); });
+    connect(confirm, &QPushButton::clicked, dialog, [this, dialog, picker, confirm, ids, n] {
+        const QString target = picker->value().trimmed();
+        if (target.size() < 2)
+            return;
+        confirm->setEnabled(false);
+        confirm->setText(QStringLiteral("Réimputation…"));
+        QPointer<kit::ModalDialog> guard(dialog);
+        kReimpute.send(bodyArgs(QJsonObject{{QStringLiteral("entryIds"), ids}, {QStringLiteral("newAccount"), target}}), this,
+                       [this, guard, confirm, n](const core::ApiReply &r) {
+                           if (!r.ok) {
+                               if (guard) {
+                                   confirm->setEnabled(true);
+                                   confirm->setText(QStringLiteral("↪ Réimputer %1 écritures").arg(n));
+                                   guard->showMessage(kit::MessageKind::Error, errorText(r, QStringLiteral("Erreur lors de la réimputation")));
+                               }
+                               return;
+                           }
+                           const QJsonObject d = r.data.toObject();
+                           const int updated = d.value(QStringLiteral("updated")).toInt();
+                           m_selected.clear();
+                           m_notice->setDurationMs(5000);
+                           m_notice->show(kit::MessageKind::Success,
+                                          updated <= 1 ? QStringLiteral("✓ %1 écriture réimputée vers le compte %2").arg(updated).arg(d.value(QStringLiteral("newAccount")).toString())
+                                                       : QStringLiteral("✓ %1 écritures réimputées vers le compte %2").arg(updated).arg(d.value(QStringLiteral("newAccount")).toString()),
+                                          false);
+                           if (guard)
+                               guard->accept();
+                           load();
+                       });
+    });
+    dialog->open();
+}
+
+QByteArray GrandLivrePage::printedLedger(bool partial) const
+{
+    QJsonObject company;
+    QString country;
+    if (const auto *context = frame::findHolder<frame::CompanyContext>(this)) {
+        company = context->company().value_or(QJsonObject());
+        country = context->country();
+    }
+    LedgerDocumentHeader header = LedgerDocumentHeader::fromCompany(company, country);
+    header.from = m_range->from();
+    header.to = m_range->to();
+    QStringList years;
+    for (const domain::FiscalYear &y : m_covered)
+        years.append(QString::number(y.year));
+    header.years = years.join(QStringLiteral(", "));
+    header.readOnly = readOnly();
+    return ledgerPdf(header, kTabs.value(m_tabs->currentIndex()), partial ? unmatchedOnly(displayed()) : displayed(), partial);
+}
+
+void GrandLivrePage::print()
+{
+    bool party = false;
+    for (const LedgerAccount &a : displayed())
+        party = party || isPartyAccount(a.account);
+    auto produce = [this](bool partial) {
+        const QByteArray bytes = printedLedger(partial);
+        output::PdfDownload::run(this, [bytes](QString *error) {
+            if (bytes.isEmpty() && error)
+                *error = QString::fromUtf8(output::PdfDownload::kRenderFailed);
+            return bytes;
+        }, ledgerFileName(QStringLiteral("grand-livre"), m_range->from(), m_range->to()), [this](const QString &error) {
+            if (!error.isEmpty())
+                m_notice->show(kit::MessageKind::Error, error, false);
+        });
+    };
+    if (!party) {
+        produce(false);
+        return;
+    }
+    auto *dialog = new kit::ModalDialog(QStringLiteral("Mode d'édition"), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setSubtitle(QStringLiteral("Pour les comptes de tiers (classe 4)"));
+    auto *full = new QRadioButton(QStringLiteral("📄 Édition complète\nToutes les écritures, lettrées et non lettrées"), dialog);
+    auto *partial = new QRadioButton(QStringLiteral("🔍 Édition partielle (impayés)\nSans les écritures lettrées — affiche le solde restant dû"), dialog);
+    full->setChecked(true);
+    dialog->addBodyWidget(full);
+    dialog->addBodyWidget(partial);
+    dialog->addCancelButton();
+    connect(dialog->addPrimaryButton(QStringLiteral("🖨 Éditer")), &QPushButton::clicked, dialog, [dialog, partial, produce] {
+        const bool p = partial->isChecked();
+        dialog->accept();
+        produce(p);
+    });
+    dialog->open();
+}
+
+} // namespace veltora::accounting

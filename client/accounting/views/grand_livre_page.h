@@ -1,0 +1,90 @@
+#pragma once
+
+#include "client/accounting/rules/ledger_rules.h"
+
+#include <QSet>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+class QTableWidget;
+
+namespace veltora::kit {
+class PageHeader;
+class TimedNotice;
+}
+
+namespace veltora::accounting {
+
+class LedgerRangeBar;
+
+// "Grand livre" (/app/accounting/grand-livre): every line per account over a day range of one
+// or several fiscal years, with a running balance from each balance-sheet account's opening;
+// matching, release and re-posting of selected lines; the printed ledger.
+class GrandLivrePage : public QWidget
+{
+    Q_OBJECT
+public:
+    // `compte` pre-fills the search (arriving from the trial balance).
+    explicit GrandLivrePage(const QString &compte = {}, QWidget *parent = nullptr);
+
+    LedgerRangeBar *rangeBar() const { return m_range; }
+    QTableWidget *table() const { return m_table; }
+    QTabBar *tabs() const { return m_tabs; }
+    QLineEdit *search() const { return m_search; }
+    QFrame *selectionBar() const { return m_selectionBar; }
+    QPushButton *lettrerButton() const { return m_lettrer; }
+    QPushButton *printButton() const { return m_print; }
+    kit::TimedNotice *notice() const { return m_notice; }
+    const QList<LedgerAccount> &accounts() const { return m_accounts; }
+    QList<LedgerAccount> displayed() const;
+    void select(const QStringList &ids);
+    bool loaded() const { return m_pending == 0 && m_loadedOnce; }
+    bool readOnly() const;
+    // Writes the printed ledger of the displayed accounts (`partial`: unmatched party lines only).
+    QByteArray printedLedger(bool partial) const;
+
+private:
+    void loadYears();
+    void load();
+    void rebuild();
+    void updateSelectionBar();
+    void lettrer();
+    void delettrer(const QString &code, const QString &fyId);
+    void openReimpute();
+    void print();
+    QString money(qint64 cents) const;
+
+    kit::PageHeader *m_header;
+    LedgerRangeBar *m_range;
+    QLabel *m_banner;
+    QWidget *m_trail;
+    QTabBar *m_tabs;
+    QLineEdit *m_search;
+    kit::TimedNotice *m_notice;
+    QLabel *m_state;
+    QTableWidget *m_table;
+    QFrame *m_selectionBar;
+    QLabel *m_selCount;
+    QLabel *m_selSums;
+    QPushButton *m_lettrer;
+    QPushButton *m_reimpute;
+    QPushButton *m_print;
+
+    domain::FiscalYearList m_years;
+    QList<domain::FiscalYear> m_covered;
+    QList<LedgerAccount> m_accounts;
+    QSet<QString> m_selected;
+    QList<QPair<int, int>> m_rowRefs; // per table row: account index in displayed(), line index (-1 heading, -2 other)
+    QString m_arrivedFrom;
+    int m_pending = 0;
+    int m_generation = 0;
+    bool m_failed = false;
+    bool m_loadedOnce = false;
+    bool m_building = false;
+};
+
+} // namespace veltora::accounting

@@ -1,0 +1,233 @@
+// The ledger and balance rules: covered years and their ranges, merging years without counting
+// a movement twice, openings, the matching chain, ageing buckets and the unmatched-only print.
+#include "client/accounting/rules/ledger_rules.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+using namespace veltora;
+using namespace veltora::accounting;
+
+namespace {
+domain::FiscalYear year(int y, const QString &id)
+{
+    domain::FiscalYear f;
+    f.id = id;
+    f.year = y;
+    f.startDate = QStringLiteral("%1-01-01").arg(y);
+    f.endDate = QStringLiteral("%1-12-31").arg(y);
+    return f;
+}
+QJsonObject ln(const QString &id, const QString &date, double debit, double credit, const QString &lettrage = {})
+{
+    return QJsonObject{{"id", id}, {"date", date}, {"journalCode", "OD"}, {"label", id}, {"debit", debit}, {"credit", credit},
+                       {"lettrage", lettrage.isEmpty() ? QJsonValue() : QJsonValue(lettrage)}};
+}
+QJsonObject compte(const QString &account, double opening, const QJsonArray &lines)
+{
+    return QJsonObject{{"account", account}, {"label", "Compte " + account}, {"ouverture", opening}, {"lignes", lines}};
+}
+YearReply ledgerReply(const domain::FiscalYear &y, const QJsonArray &comptes)
+{
+    return YearReply{y, QJsonObject{{"comptes", comptes}}};
+}
+const LedgerAccount *find(const QList<LedgerAccount> &list, const QString &account)
+{
+    for (const LedgerAccount &a : list)
+        if (a.account == account)
+            return &a;
+    return nullptr;
+}
+} // namespace
+
+class TestLedgerRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void coveredYearsAndRanges()
+    {
+        const domain::FiscalYearList years{year(2026, "c"), year(2024, "a"), year(2025, "b")};
+        const QList<domain::FiscalYear> covered = coveredYears(years, QDate(2025, 3, 1), QDate(2026, 4, 30));
+        QCOMPARE(covered.size(), 2);
+        QCOMPARE(covered[0].year, 2025);
+        QCOMPARE(covered[1].year, 2026);
+        const QList<YearRange> ranges = yearRanges(covered, QDate(2025, 3, 1), QDate(2026, 4, 30));
+        QCOMPARE(ranges[0].from, QDate(2025, 3, 1));
+        QCOMPARE(ranges[0].to, QDate(2025, 12, 31));
+        QCOMPARE(ranges[0].withoutOpening, false);
+        QCOMPARE(ranges[1].from, QDate(2026, 1, 1));
+        QCOMPARE(ranges[1].to, QDate(2026, 4, 30));
+        QCOMPARE(ranges[1].withoutOpening, true);
+        // A range touching a year by one day covers it; a range between years covers none.
+        QCOMPARE(coveredYears(years, QDate(2024, 12, 31), QDate(2024, 12, 31)).size(), 1);
+        QCOMPARE(coveredYears(years, QDate(2027, 1, 1), QDate(2027, 6, 30)).size(), 0);
+    }
+
+    // Debit in one year, credit the next (the second year read without its opening piece): the
+    // ledger runs across both, the balance shows the movements once and a zero balance.
+    void twoYearMerge()
+    {
+        const domain::FiscalYear y1 = year(2025, "y1"), y2 = year(2026, "y2");
+        const QList<YearReply> ledger{
+            ledgerReply(y1, {compte("411000000", 0, {ln("a", "2025-11-05", 1000, 0)}), compte("701000000", 0, {ln("b", "2025-11-05", 0, 1000)})}),
+            ledgerReply(y2, {compte("411000000", 0, {ln("c", "2026-02-10", 0, 1000)}), compte("521000000", 0, {ln("d", "2026-02-10", 1000, 0)})}),
+        };
+        const QList<LedgerAccount> merged = mergeLedger(ledger);
+        QCOMPARE(merged.size(), 3);
+        QCOMPARE(merged[0].account, QStringLiteral("411000000")); // by number
+        const LedgerAccount *c411 = find(merged, "411000000");
+        QCOMPARE(c411->lines.size(), 2);
+        QCOMPARE(c411->lines[0].fyYear, 2025);
+        QCOMPARE(c411->lines[1].fyId, QStringLiteral("y2"));
+        QCOMPARE(c411->lines[0].running, 100000);
+        QCOMPARE(c411->lines[1].running, 0);
+
+        auto row = [](const QString &account, double d, double c) {
+            return QJsonObject{{"account", account}, {"label", account}, {"ouvertureDebit", 0}, {"ouvertureCredit", 0},
+                               {"totalDebit", d}, {"totalCredit", c}};
+        };
+        const QList<BalanceRow> balance = mergeBalance({YearReply{y1, QJsonObject{{"rows", QJsonArray{row("411000000", 1000, 0), row("701000000", 0, 1000)}}}},
+                                                        YearReply{y2, QJsonObject{{"rows", QJsonArray{row("411000000", 0, 1000), row("521000000", 1000, 0)}}}}});
+        QCOMPARE(balance.size(), 3);
+        QCOMPARE(balance[0].debit, 100000);
+        QCOMPARE(balance[0].credit, 100000);
+        QCOMPARE(balance[0].balanceDebit, 0);
+        QCOMPARE(balance[0].balanceCredit, 0);
+        QVERIFY(isBalanced(balance));
+        QCOMPARE(balanceTotal(balance).debit, 200000);
+        QList<BalanceRow> off = balance;
+        off[0].debit += 1;
+        QVERIFY(!isBalanced(off));
+    }
+
+    // A March–April range: the balance-sheet account runs from its opening, a product from 0.
+    void openingOfARange()
+    {
+        const domain::FiscalYear y = year(2025, "y");
+        const QList<LedgerAccount> merged = mergeLedger({ledgerReply(y, {
+            compte("411000000", 1000, {ln("a", "2025-04-20", 0, 800), ln("b", "2025-03-10", 500, 0)}),
+            compte("701000000", 0, {ln("c", "2025-03-10", 0, 500)}),
+            compte("512000000", 250, {}),
+        })});
+        const LedgerAccount *c411 = find(merged, "411000000");
+        QVERIFY(c411->showsOpening);
+        QCOMPARE(c411->lines[0].id, QStringLiteral("b")); // by date
+        QCOMPARE(c411->lines[0].running, 150000);
+        QCOMPARE(c411->lines[1].running, 70000);
+        QCOMPARE(c411->balance(), 70000);
+        QVERIFY(!find(merged, "701000000")->showsOpening);
+        QCOMPARE(find(merged, "701000000")->lines[0].running, -50000);
+        // An account with an opening and no line in the range stays listed.
+        QCOMPARE(find(merged, "512000000")->balance(), 25000);
+    }
+
+    void matchingChain_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("one line") << QStringList{"s1"} << "Sélectionnez au moins 2 écritures";
+        QTest::newRow("not displayed") << QStringList{"x", "y"} << "Aucune écriture trouvée";
+        QTest::newRow("411 and 401, balanced") << QStringList{"s1", "p1"} << "Toutes les écritures doivent être sur le même compte";
+        QTest::newRow("charges") << QStringList{"g1", "g2"} << "Le lettrage est réservé aux comptes de tiers (classe 4)";
+        QTest::newRow("two years") << QStringList{"s1", "n1"} << "Les écritures doivent appartenir au même exercice";
+        QTest::newRow("already matched") << QStringList{"s1", "m1", "m2"} << "2 écriture(s) déjà lettrée(s) (AB)";
+        QTest::newRow("a cent apart") << QStringList{"s1", "c1"} << "Déséquilibre — débit 100 ≠ crédit 99.98";
+        QTest::newRow("balanced") << QStringList{"s1", "c2"} << "";
+        QTest::newRow("three lines balanced") << QStringList{"s1", "h1", "h2"} << "";
+    }
+    void matchingChain()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QString, refusal);
+        const domain::FiscalYear y1 = year(2025, "y1"), y2 = year(2026, "y2");
+        const QList<LedgerAccount> shown = mergeLedger({
+            ledgerReply(y1, {compte("401000000", 0, {ln("p1", "2025-01-02", 0, 100)}),
+                             compte("411000000", 0, {ln("s1", "2025-01-01", 100, 0), ln("c1", "2025-01-03", 0, 99.98),
+                                                     ln("c2", "2025-01-04", 0, 100), ln("m1", "2025-01-05", 0, 50, "AB"),
+                                                     ln("m2", "2025-01-05", 50, 0, "AB"), ln("h1", "2025-01-06", 0, 40),
+                                                     ln("h2", "2025-01-06", 0, 60)}),
+                             compte("601000000", 0, {ln("g1", "2025-01-01", 100, 0), ln("g2", "2025-01-02", 0, 100)})}),
+            ledgerReply(y2, {compte("411000000", 0, {ln("n1", "2026-01-04", 0, 100)})}),
+        });
+        QCOMPARE(matchingRefusal(QSet<QString>(ids.begin(), ids.end()), shown), refusal);
+    }
+
+    void buckets_data()
+    {
+        QTest::addColumn<int>("age");
+        QTest::addColumn<int>("bucket");
+        QTest::newRow("-1") << -1 << int(Current);
+        QTest::newRow("0") << 0 << int(Days0To30);
+        QTest::newRow("30") << 30 << int(Days0To30);
+        QTest::newRow("31") << 31 << int(Days31To60);
+        QTest::newRow("60") << 60 << int(Days31To60);
+        QTest::newRow("61") << 61 << int(Days61To90);
+        QTest::newRow("90") << 90 << int(Days61To90);
+        QTest::newRow("91") << 91 << int(Over90);
+    }
+    void buckets()
+    {
+        QFETCH(int, age);
+        QFETCH(int, bucket);
+        QCOMPARE(int(bucketFor(age)), bucket);
+    }
+
+    // Open lines of party accounts only, aged at the reference day; a cent of open total is dropped.
+    void ageingRows()
+    {
+        const domain::FiscalYear y = year(2025, "y");
+        const QList<LedgerAccount> ledger = mergeLedger({ledgerReply(y, {
+            compte("401000000", 0, {ln("a", "2025-06-30", 0, 300), ln("b", "2025-05-01", 0, 0.01)}),
+            compte("411000000", 0, {ln("c", "2025-07-01", 100, 0), ln("d", "2025-05-31", 200, 0), ln("e", "2025-01-01", 999, 0, "A"),
+                                     ln("f", "2025-01-01", 0, 999, "A"), ln("g", "2025-03-01", 50, 0)}),
+            compte("411900000", 0, {ln("h", "2025-06-01", 0.01, 0)}),
+            compte("471000000", 0, {ln("i", "2025-06-30", 10, 0)}),
+            compte("601000000", 0, {ln("j", "2025-06-30", 300, 0)}),
+        })});
+        const QList<AgeingRow> rows = ageing(ledger, QDate(2025, 6, 30), {{"411000000", "Clients"}});
+        QCOMPARE(rows.size(), 3); // 411900000 (one cent) and 601 gone
+        QCOMPARE(rows[0].account, QStringLiteral("401000000"));
+        QCOMPARE(rows[0].type, QStringLiteral("fournisseur"));
+        QCOMPARE(rows[0].buckets[Days0To30], -30000);
+        QCOMPARE(rows[0].buckets[Days31To60], -1);
+        QCOMPARE(rows[1].label, QStringLiteral("Clients"));
+        QCOMPARE(rows[1].buckets[Current], 10000);
+        QCOMPARE(rows[1].buckets[Days0To30], 20000);   // 30 days
+        QCOMPARE(rows[1].buckets[Over90], 5000);
+        QCOMPARE(rows[1].total, 35000);
+        QCOMPARE(rows[2].type, QStringLiteral("tiers"));
+    }
+
+    void unmatchedOnlyPrint()
+    {
+        const domain::FiscalYear y = year(2025, "y");
+        const QList<LedgerAccount> ledger = mergeLedger({ledgerReply(y, {
+            compte("401000000", 0, {ln("a", "2025-01-01", 0, 100, "A"), ln("b", "2025-01-02", 100, 0, "A")}),
+            compte("411000000", 500, {ln("c", "2025-01-01", 100, 0, "B"), ln("d", "2025-01-02", 0, 100, "B"), ln("e", "2025-01-03", 70, 0)}),
+            compte("601000000", 0, {ln("f", "2025-01-01", 100, 0, "C"), ln("g", "2025-01-02", 50, 0)}),
+        })});
+        const QList<LedgerAccount> printed = unmatchedOnly(ledger);
+        QCOMPARE(printed.size(), 2);
+        QVERIFY(!find(printed, "401000000"));
+        QCOMPARE(find(printed, "411000000")->lines.size(), 1);
+        QCOMPARE(find(printed, "411000000")->lines[0].running, 7000);
+        QCOMPARE(find(printed, "601000000")->lines.size(), 2);
+    }
+
+    void texts()
+    {
+        QCOMPARE(classTitle(u'4'), QStringLiteral("Classe 4 — Tiers"));
+        QCOMPARE(classTitle(u'9'), QStringLiteral("Classe 9"));
+        QCOMPARE(side(0), QStringLiteral("D"));
+        QCOMPARE(side(-1), QStringLiteral("C"));
+        QVERIFY(inLedgerTab("411000000", LedgerTab::Clients));
+        QVERIFY(!inLedgerTab("401000000", LedgerTab::Clients));
+        QVERIFY(inLedgerTab("701000000", LedgerTab::ChargesProducts));
+        QVERIFY(matchesSearch("411000000", "Clients", "  CLIENT "));
+        QVERIFY(!matchesSearch("411000000", "Clients", "401"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLedgerRules)
+#include "test_ledger_rules.moc"
