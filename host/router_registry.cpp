@@ -2,6 +2,7 @@
 
 #include "client/accounting/views/register_views.h"
 #include "client/auth/register_views.h"
+#include "client/commercial/register_commercial.h"
 #include "client/core/api_client.h"
 #include "client/core/credential_store.h"
 #include "client/core/session_provider.h"
@@ -54,6 +55,7 @@ core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
         hr::registerViews();
         treasury::registerViews();
         fiscal::registerViews();
+        commercial::registerStore();
         return true;
     }();
     Q_UNUSED(registered);

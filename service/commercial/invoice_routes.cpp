@@ -1,0 +1,263 @@
+// /invoices: sales invoices numbered by the service (FAC-{year}-{n}), totals computed here in
+// hundredths by the shared rule; leaving the draft state posts the invoice to VTE once, and
+// cancelling a posted invoice posts the reversing piece.
+#include "domain/commercial/commercial_totals.h"
+#include "domain/commercial/numbering.h"
+#include "domain/money/money.h"
+#include "service/commercial/commercial_common.h"
+#include "service/commercial/commercial_posting.h"
+#include "service/storage/database.h"
+
+#include <QJsonDocument>
+
+namespace veltora::service::commercial {
+
+namespace cm = domain::commercial;
+
+namespace {
+
+const QStringList kModeles{QStringLiteral("standard"), QStringLiteral("proforma"), QStringLiteral("avoir"), QStringLiteral("acompte")};
+const QStringList kStatuses{QStringLiteral("DRAFT"), QStringLiteral("SENT"), QStringLiteral("PAID"), QStringLiteral("OVERDUE"),
+                            QStringLiteral("CANCELLED")};
+
+QJsonValue textOrNull(const QVariantMap &row, const char *column)
+{
+    const QVariant v = row.value(QString::fromLatin1(column));
+    return v.isValid() && !v.isNull() ? QJsonValue(v.toString()) : QJsonValue(QJsonValue::Null);
+}
+
+QVariant optional(const QString &s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+QVariantMap invoiceRow(Context &c, const AgencyScope &scope, const QString &id)
+{
+    QVariantList params{scope.companyId, id};
+    const QByteArray sql = "SELECT * FROM sales_invoices WHERE company_id = ? AND id = ?" + scope.clause("agence", params);
+    const auto row = c.db().selectOne(sql.constData(), params);
+    if (!row)
+        throw notFound(QStringLiteral("Facture introuvable."));
+    return *row;
+}
+
+QJsonObject recordOf(const QVariantMap &row)
+{
+    const qint64 ht = row.value(QStringLiteral("amount_ht_cents")).toLongLong();
+    const qint64 ttc = row.value(QStringLiteral("amount_ttc_cents")).toLongLong();
+    return {
+        {QStringLiteral("id"), row.value(QStringLiteral("id")).toString()},
+        {QStringLiteral("reference"), row.value(QStringLiteral("reference")).toString()},
+        {QStringLiteral("modele"), row.value(QStringLiteral("modele")).toString()},
+        {QStringLiteral("client"), QJsonObject{{QStringLiteral("id"), row.value(QStringLiteral("client_id")).toString()},
+                                               {QStringLiteral("nom"), row.value(QStringLiteral("client_nom")).toString()}}},
+        {QStringLiteral("agence"), QJsonObject{{QStringLiteral("nom"), row.value(QStringLiteral("agence")).toString()}}},
+        {QStringLiteral("commande"), row.value(QStringLiteral("commande")).toString()},
+        {QStringLiteral("issuedAt"), row.value(QStringLiteral("issued_at")).toString()},
+        {QStringLiteral("dueAt"), row.value(QStringLiteral("due_at")).toString()},
+        {QStringLiteral("amountHT"), domain::centsToAmount(ht)},
+        {QStringLiteral("vatRate"), row.value(QStringLiteral("vat_rate")).toDouble()},
+        {QStringLiteral("amountTVA"), domain::centsToAmount(ttc - ht)},
+        {QStringLiteral("amountTTC"), domain::centsToAmount(ttc)},
+        {QStringLiteral("status"), row.value(QStringLiteral("status")).toString()},
+        {QStringLiteral("description"), row.value(QStringLiteral("description")).toString()},
+        {QStringLiteral("conditionsPaiement"), row.value(QStringLiteral("conditions_paiement")).toString()},
+        {QStringLiteral("lines"), QJsonDocument::fromJson(row.value(QStringLiteral("lines")).toByteArray()).array()},
+        {QStringLiteral("recurringSaleId"), textOrNull(row, "recurring_id")},
+        {QStringLiteral("pieceId"), textOrNull(row, "piece_id")},
+        {QStringLiteral("createdAt"), row.value(QStringLiteral("created_at")).toString()},
+    };
+}
+
+// Lines as kept: each amount recomputed from quantity and unit price, an id for each, an article
+// id only when it names an article of the company.
+QJsonArray checkedLines(Context &c, const QString &companyId, const QJsonValue &value, double defaultRate)
+{
+    if (!value.isUndefined() && !value.isNull() && !value.isArray())
+        throw invalid(QStringLiteral("Lignes : liste attendue."));
+    QJsonArray out;
+    int n = 0;
+    for (const QJsonValue &v : value.toArray()) {
+        const QJsonObject l = v.toObject();
+        const qint64 price = cents(l.value(QStringLiteral("prixUnitaireHT")), QStringLiteral("Prix unitaire"));
+        const qint64 q = milli(l.value(QStringLiteral("quantite")), QStringLiteral("Quantité"));
+        const double lineRate = rate(l.value(QStringLiteral("tvaRate")), QStringLiteral("Taux de TVA"), defaultRate);
+        QJsonObject line{{QStringLiteral("id"), QStringLiteral("L%1").arg(++n)},
+                         {QStringLiteral("description"), text(l.value(QStringLiteral("description")), QStringLiteral("Description"), {}, 500)},
+                         {QStringLiteral("quantite"), double(q) / 1000.0},
+                         {QStringLiteral("unite"), text(l.value(QStringLiteral("unite")), QStringLiteral("Unité"), QStringLiteral("pièce"), 40)},
+                         {QStringLiteral("prixUnitaireHT"), domain::centsToAmount(price)},
+                         {QStringLiteral("tvaRate"), lineRate},
+                         {QStringLiteral("montantHT"), domain::centsToAmount(cm::lineAmountCents(double(q) / 1000.0, price))}};
+        const QString articleId = l.value(QStringLiteral("articleId")).toString();
+        if (!articleId.isEmpty() && !cm::isProvisionalArticleId(articleId)) {
+            if (!c.db().selectOne("SELECT 1 FROM articles WHERE id = ? AND company_id = ?", {articleId, companyId}))
+                throw invalid(QStringLiteral("Article introuvable."));
+            line.insert(QStringLiteral("articleId"), articleId);
+        }
+        out.append(line);
+    }
+    return out;
+}
+
+// D 411 (the client's account) TTC; C 70x (each article's sales account, else 701) HT; C VAT.
+void postInvoice(Context &c, const QString &companyId, const QVariantMap &row, bool reverse)
+{
+    const QString id = row.value(QStringLiteral("id")).toString();
+    const auto client = c.db().selectOne("SELECT data FROM commercial_records WHERE company_id = ? AND collection = 'clients' AND id = ?",
+                                         {companyId, row.value(QStringLiteral("client_id"))});
+    QString clientAccount = client ? QJsonDocument::fromJson(client->value(QStringLiteral("data")).toByteArray())
+                                         .object().value(QStringLiteral("compte")).toString()
+                                   : QString();
+    if (clientAccount.isEmpty())
+        clientAccount = QStringLiteral("411");
+    const qint64 ht = row.value(QStringLiteral("amount_ht_cents")).toLongLong();
+    const qint64 ttc = row.value(QStringLiteral("amount_ttc_cents")).toLongLong();
+    QList<Leg> legs{{clientAccount, row.value(QStringLiteral("client_nom")).toString(), ttc}};
+    const QJsonArray lines = QJsonDocument::fromJson(row.value(QStringLiteral("lines")).toByteArray()).array();
+    qint64 onLines = 0;
+    for (const QJsonValue &v : lines) {
+        const QJsonObject l = v.toObject();
+        QString account;
+        if (const QString articleId = l.value(QStringLiteral("articleId")).toString(); !articleId.isEmpty()) {
+            if (const auto a = c.db().selectOne("SELECT compte_vente FROM articles WHERE id = ? AND company_id = ?", {articleId, companyId}))
+                account = a->value(QStringLiteral("compte_vente")).toString();
+        }
+        const qint64 amount = domain::toCents(l.value(QStringLiteral("montantHT")).toDouble());
+        legs.append({account.isEmpty() ? QStringLiteral("701") : account, {}, -amount});
+        onLines += amount;
+    }
+    if (onLines != ht)
+        legs.append({QStringLiteral("701"), {}, -(ht - onLines)});
+    legs.append({collectedVatAccount(c.db(), companyId), {}, -(ttc - ht)});
+    const bool credit = row.value(QStringLiteral("modele")).toString() == QLatin1String("avoir");
+    const QString reference = row.value(QStringLiteral("reference")).toString();
+    const QString pieceId = postLegs(c.db(), companyId, QStringLiteral("VTE"), row.value(QStringLiteral("issued_at")).toString(), reference,
+                                     (reverse ? QStringLiteral("Annulation facture ") : QStringLiteral("Facture ")) + reference + QStringLiteral(" - ")
+                                         + row.value(QStringLiteral("client_nom")).toString(),
+                                     domain::PieceSource::Invoice, id, legs, reverse != credit);
+    c.db().execute(reverse ? "UPDATE sales_invoices SET reversal_piece_id = ? WHERE id = ?" : "UPDATE sales_invoices SET piece_id = ? WHERE id = ?",
+                   {pieceId, id});
+}
+
+// A pro forma never reaches the books; the others do once they leave the draft state.
+void followStatus(Context &c, const QString &companyId, const QString &id)
+{
+    const QVariantMap row = *c.db().selectOne("SELECT * FROM sales_invoices WHERE id = ? AND company_id = ?", {id, companyId});
+    if (row.value(QStringLiteral("modele")).toString() == QLatin1String("proforma"))
+        return;
+    const QString status = row.value(QStringLiteral("status")).toString();
+    const bool posted = !row.value(QStringLiteral("piece_id")).isNull() && row.value(QStringLiteral("piece_id")).isValid();
+    const bool reversed = !row.value(QStringLiteral("reversal_piece_id")).isNull() && row.value(QStringLiteral("reversal_piece_id")).isValid();
+    if (status == QLatin1String("CANCELLED")) {
+        if (posted && !reversed)
+            postInvoice(c, companyId, row, true);
+        return;
+    }
+    if (status == QLatin1String("DRAFT"))
+        return;
+    if (reversed)
+        throw HttpError(409, QStringLiteral("Cette facture a été annulée et contrepassée : établissez une nouvelle facture."),
+                        QStringLiteral("INVOICE_REVERSED"));
+    if (!posted)
+        postInvoice(c, companyId, row, false);
+}
+
+Reply listInvoices(Context &c)
+{
+    const AgencyScope scope = agencyScope(c);
+    const Page p = page(c);
+    QVariantList params{scope.companyId};
+    QByteArray where = "FROM sales_invoices WHERE company_id = ?" + scope.clause("agence", params);
+    if (c.hasQuery(QStringLiteral("status"))) {
+        where += " AND status = ?";
+        params << c.query(QStringLiteral("status"));
+    }
+    const qint64 total = c.db().selectOne(("SELECT COUNT(*) AS n " + where).constData(), params)->value(QStringLiteral("n")).toLongLong();
+    params << p.limit << p.offset;
+    QJsonArray items;
+    for (const QVariantMap &row : c.db().select(("SELECT * " + where + " ORDER BY seq DESC LIMIT ? OFFSET ?").constData(), params))
+        items.append(recordOf(row));
+    return Reply::ok(pageReply(items, total, p));
+}
+
+Reply createInvoice(Context &c)
+{
+    const AgencyScope scope = agencyScope(c);
+    return Reply::created(invoiceRecord(c, insertInvoice(c, scope, c.jsonObject())));
+}
+
+Reply changeStatus(Context &c)
+{
+    const AgencyScope scope = agencyScope(c);
+    const QString id = c.param(QStringLiteral("id"));
+    invoiceRow(c, scope, id);
+    const QString status = c.jsonObject().value(QStringLiteral("status")).toString();
+    if (!kStatuses.contains(status))
+        throw invalid(QStringLiteral("Statut : valeur non reconnue."));
+    c.db().execute("UPDATE sales_invoices SET status = ?, updated_at = ? WHERE id = ? AND company_id = ?", {status, nowStamp(), id, scope.companyId});
+    followStatus(c, scope.companyId, id);
+    return Reply::ok(invoiceRecord(c, id));
+}
+
+} // namespace
+
+QJsonObject invoiceRecord(Context &c, const QString &id)
+{
+    return recordOf(*c.db().selectOne("SELECT * FROM sales_invoices WHERE id = ? AND company_id = ?", {id, c.companyId()}));
+}
+
+QString insertInvoice(Context &c, const AgencyScope &scope, const QJsonObject &body, const QString &recurringId, const QString &period)
+{
+    const QString clientId = text(body.value(QStringLiteral("clientId")), QStringLiteral("Client"), {}, 80);
+    QVariantList params{scope.companyId, clientId};
+    const QByteArray sql = "SELECT data FROM commercial_records WHERE company_id = ? AND collection = 'clients' AND id = ?" + scope.clause("agence", params);
+    const auto client = c.db().selectOne(sql.constData(), params);
+    if (!client)
+        throw invalid(QStringLiteral("Client introuvable."));
+    const QString clientName = QJsonDocument::fromJson(client->value(QStringLiteral("data")).toByteArray()).object().value(QStringLiteral("nom")).toString();
+    const QString modele = text(body.value(QStringLiteral("modele")), QStringLiteral("Modèle"), QStringLiteral("standard"));
+    if (!kModeles.contains(modele))
+        throw invalid(QStringLiteral("Modèle : valeur non reconnue."));
+    const QString issued = day(body.value(QStringLiteral("issueDate")), QStringLiteral("Date d'émission"), false);
+    QString due = day(body.value(QStringLiteral("dueDate")), QStringLiteral("Date d'échéance"), true);
+    if (due.isEmpty())
+        due = issued;
+    const double taxRate = rate(body.value(QStringLiteral("taxRate")), QStringLiteral("Taux de TVA"), 19.25);
+    const QJsonArray lines = checkedLines(c, scope.companyId, body.value(QStringLiteral("lines")), taxRate);
+    const cm::Totals totals = lines.isEmpty() ? cm::amountTotals(cents(body.value(QStringLiteral("subtotal")), QStringLiteral("Sous-total")), taxRate)
+                                              : cm::linesTotals(lines, taxRate);
+    const QString status = text(body.value(QStringLiteral("status")), QStringLiteral("Statut"), QStringLiteral("DRAFT"));
+    if (!kStatuses.contains(status))
+        throw invalid(QStringLiteral("Statut : valeur non reconnue."));
+    const QString year = issued.left(4);
+    const QString reference = QStringLiteral("FAC-%1-").arg(year)
+        + QStringLiteral("%1").arg(nextSequence(c.db(), scope.companyId, QStringLiteral("invoices-") + year), 4, 10, QLatin1Char('0'));
+    const QString id = newId();
+    const auto seq = c.db().selectOne("SELECT COALESCE(MAX(seq), 0) + 1 AS next FROM sales_invoices WHERE company_id = ?", {scope.companyId});
+    const QString stamp = nowStamp();
+    c.db().execute("INSERT INTO sales_invoices (id, company_id, seq, reference, modele, client_id, client_nom, agence, commande, issued_at, due_at,"
+                   " amount_ht_cents, vat_rate, amount_ttc_cents, status, description, conditions_paiement, lines, recurring_id,"
+                   " recurring_period, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {id, scope.companyId, seq->value(QStringLiteral("next")), reference, modele, clientId, clientName,
+                    scope.agencyFor(body.value(QStringLiteral("agence"))),
+                    text(body.value(QStringLiteral("commande")), QStringLiteral("Commande"), {}, 60), issued, due, totals.ht, taxRate,
+                    totals.ttc, status, multiLineText(body.value(QStringLiteral("notes")), QStringLiteral("Notes")),
+                    multiLineText(body.value(QStringLiteral("conditionsPaiement")), QStringLiteral("Conditions de paiement")),
+                    QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)), optional(recurringId), optional(period), stamp, stamp});
+    followStatus(c, scope.companyId, id);
+    return id;
+}
+
+void registerInvoiceRoutes(Router &r)
+{
+    r.get(QStringLiteral("/invoices"), listInvoices);
+    r.post(QStringLiteral("/invoices"), createInvoice);
+    r.get(QStringLiteral("/invoices/{id}"), [](Context &c) {
+        const AgencyScope scope = agencyScope(c);
+        return Reply::ok(recordOf(invoiceRow(c, scope, c.param(QStringLiteral("id")))));
+    });
+    r.patch(QStringLiteral("/invoices/{id}/status"), changeStatus);
+}
+
+} // namespace veltora::service::commercial
