@@ -4,6 +4,7 @@
 #include "domain/money/rounding.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <cmath>
 
@@ -52,6 +53,43 @@ Totals linesTotals(const QJsonArray &lines, double defaultRate)
     for (auto it = byRate.cbegin(); it != byRate.cend(); ++it)
         t.vat += vatCents(it.value(), double(it.key()) / 100.0);
     t.ttc = t.ht + t.vat;
+    return t;
+}
+
+qint64 lineVatCents(qint64 htCents, double ratePercent, int currencyDecimals)
+{
+    const qint64 unit = currencyDecimals <= 0 ? 100 : 1;
+    const qint64 basisPoints = roundHalfUp(ratePercent * 100.0);
+    const qint64 denominator = 10000 * unit;
+    const qint64 scaled = htCents * basisPoints + denominator / 2;
+    qint64 q = scaled / denominator;
+    if (scaled % denominator != 0 && scaled < 0)
+        --q; // floor, so that halves go up for credits too
+    return q * unit;
+}
+
+InvoiceTotals invoiceTotals(const QJsonArray &lines, double defaultRate, int currencyDecimals)
+{
+    InvoiceTotals t;
+    QList<qint64> rates;
+    for (const QJsonValue &v : lines) {
+        const QJsonObject line = v.toObject();
+        const qint64 ht = lineAmountCents(numberOf(line.value(QStringLiteral("quantite"))),
+                                          toCents(numberOf(line.value(QStringLiteral("prixUnitaireHT")))));
+        const double rate = line.contains(QStringLiteral("tvaRate")) ? numberOf(line.value(QStringLiteral("tvaRate"))) : defaultRate;
+        const qint64 basisPoints = roundHalfUp(rate * 100.0);
+        if (!rates.contains(basisPoints))
+            rates.append(basisPoints);
+        t.ht += ht;
+        t.vat += lineVatCents(ht, double(basisPoints) / 100.0, currencyDecimals);
+    }
+    t.ttc = t.ht + t.vat;
+    if (rates.size() == 1)
+        t.rate = double(rates.first()) / 100.0;
+    else if (rates.isEmpty())
+        t.rate = defaultRate;
+    else
+        t.rate = t.ht == 0 ? 0.0 : double(roundHalfUp(double(t.vat) * 10000.0 / double(t.ht))) / 100.0;
     return t;
 }
 

@@ -1,9 +1,10 @@
-// /invoices: sales invoices numbered by the service (FAC-{year}-{n}), totals computed here in
+// /invoices: sales invoices numbered by the service (FV-{year}-{n}), totals computed here in
 // hundredths by the shared rule; leaving the draft state posts the invoice to VTE once, and
 // cancelling a posted invoice posts the reversing piece.
 #include "domain/commercial/commercial_totals.h"
 #include "domain/commercial/numbering.h"
 #include "domain/money/money.h"
+#include "domain/money/rounding.h"
 #include "service/commercial/commercial_common.h"
 #include "service/commercial/commercial_posting.h"
 #include "service/storage/database.h"
@@ -24,6 +25,12 @@ QJsonValue textOrNull(const QVariantMap &row, const char *column)
 {
     const QVariant v = row.value(QString::fromLatin1(column));
     return v.isValid() && !v.isNull() ? QJsonValue(v.toString()) : QJsonValue(QJsonValue::Null);
+}
+
+int currencyDecimalsOf(Context &c, const QString &companyId)
+{
+    const auto row = c.db().selectOne("SELECT currency FROM companies WHERE id = ?", {companyId});
+    return domain::currencyDecimals(row ? row->value(QStringLiteral("currency")).toString() : QStringLiteral("XAF"));
 }
 
 QVariant optional(const QString &s)
@@ -100,10 +107,17 @@ QJsonArray checkedLines(Context &c, const QString &companyId, const QJsonValue &
     return out;
 }
 
-// D 411 (the client's account) TTC; C 70x (each article's sales account, else 701) HT; C VAT.
-void postInvoice(Context &c, const QString &companyId, const QVariantMap &row, bool reverse)
+// D 411 (the client's account) TTC; C 70x (each article's sales account, else 701) HT, or 4191
+// for a down payment so that the final invoice alone counts the revenue; C VAT. A credit note
+// posts the other way round. Goods (not "Service" articles) leave stock with a sale and come back
+// with a credit note; the reversing piece undoes the movement too. A down payment moves no goods.
+void postInvoice(Context &c, const AgencyScope &scope, const QVariantMap &row, bool reverse)
 {
+    const QString companyId = scope.companyId;
     const QString id = row.value(QStringLiteral("id")).toString();
+    const QString modele = row.value(QStringLiteral("modele")).toString();
+    const bool credit = modele == QLatin1String("avoir");
+    const bool downPayment = modele == QLatin1String("acompte");
     const auto client = c.db().selectOne("SELECT data FROM commercial_records WHERE company_id = ? AND collection = 'clients' AND id = ?",
                                          {companyId, row.value(QStringLiteral("client_id"))});
     QString clientAccount = client ? QJsonDocument::fromJson(client->value(QStringLiteral("data")).toByteArray())
@@ -113,26 +127,37 @@ void postInvoice(Context &c, const QString &companyId, const QVariantMap &row, b
         clientAccount = QStringLiteral("411");
     const qint64 ht = row.value(QStringLiteral("amount_ht_cents")).toLongLong();
     const qint64 ttc = row.value(QStringLiteral("amount_ttc_cents")).toLongLong();
+    const QString revenueAccount = downPayment ? QStringLiteral("4191") : QStringLiteral("701");
+    const QString revenueTitle = downPayment ? QStringLiteral("Clients, avances et acomptes reçus") : QString();
     QList<Leg> legs{{clientAccount, row.value(QStringLiteral("client_nom")).toString(), ttc}};
     const QJsonArray lines = QJsonDocument::fromJson(row.value(QStringLiteral("lines")).toByteArray()).array();
+    const QString reference = row.value(QStringLiteral("reference")).toString();
+    const QString date = row.value(QStringLiteral("issued_at")).toString();
+    // Out of stock for a sale, back in for a credit note; the reversal does the opposite.
+    const bool goodsOut = credit == reverse;
     qint64 onLines = 0;
     for (const QJsonValue &v : lines) {
         const QJsonObject l = v.toObject();
         QString account;
         if (const QString articleId = l.value(QStringLiteral("articleId")).toString(); !articleId.isEmpty()) {
-            if (const auto a = c.db().selectOne("SELECT compte_vente FROM articles WHERE id = ? AND company_id = ?", {articleId, companyId}))
+            if (const auto a = c.db().selectOne("SELECT compte_vente, categorie FROM articles WHERE id = ? AND company_id = ?", {articleId, companyId})) {
                 account = a->value(QStringLiteral("compte_vente")).toString();
+                const bool service = a->value(QStringLiteral("categorie")).toString() == QLatin1String("Service");
+                const qint64 q = domain::roundHalfUp(l.value(QStringLiteral("quantite")).toDouble() * 1000.0);
+                if (!downPayment && !service && q > 0)
+                    moveStock(c, scope, articleId, goodsOut ? -q : q, goodsOut ? QStringLiteral("Sortie") : QStringLiteral("Entrée"), reference, date,
+                              reverse ? QStringLiteral("Annulation de la facture de vente")
+                                      : (credit ? QStringLiteral("Avoir client") : QStringLiteral("Facture de vente")));
+            }
         }
         const qint64 amount = domain::toCents(l.value(QStringLiteral("montantHT")).toDouble());
-        legs.append({account.isEmpty() ? QStringLiteral("701") : account, {}, -amount});
+        legs.append({downPayment || account.isEmpty() ? revenueAccount : account, revenueTitle, -amount});
         onLines += amount;
     }
     if (onLines != ht)
-        legs.append({QStringLiteral("701"), {}, -(ht - onLines)});
+        legs.append({revenueAccount, revenueTitle, -(ht - onLines)});
     legs.append({collectedVatAccount(c.db(), companyId), {}, -(ttc - ht)});
-    const bool credit = row.value(QStringLiteral("modele")).toString() == QLatin1String("avoir");
-    const QString reference = row.value(QStringLiteral("reference")).toString();
-    const QString pieceId = postLegs(c.db(), companyId, QStringLiteral("VTE"), row.value(QStringLiteral("issued_at")).toString(), reference,
+    const QString pieceId = postLegs(c.db(), companyId, QStringLiteral("VTE"), date, reference,
                                      (reverse ? QStringLiteral("Annulation facture ") : QStringLiteral("Facture ")) + reference + QStringLiteral(" - ")
                                          + row.value(QStringLiteral("client_nom")).toString(),
                                      domain::PieceSource::Invoice, id, legs, reverse != credit);
@@ -140,10 +165,11 @@ void postInvoice(Context &c, const QString &companyId, const QVariantMap &row, b
                    {pieceId, id});
 }
 
-// A pro forma never reaches the books; the others do once they leave the draft state.
-void followStatus(Context &c, const QString &companyId, const QString &id)
+// A pro forma never reaches the books; the others do once they leave the draft state, and a
+// posted invoice never goes back to it (the piece would stay in the books).
+void followStatus(Context &c, const AgencyScope &scope, const QString &id)
 {
-    const QVariantMap row = *c.db().selectOne("SELECT * FROM sales_invoices WHERE id = ? AND company_id = ?", {id, companyId});
+    const QVariantMap row = *c.db().selectOne("SELECT * FROM sales_invoices WHERE id = ? AND company_id = ?", {id, scope.companyId});
     if (row.value(QStringLiteral("modele")).toString() == QLatin1String("proforma"))
         return;
     const QString status = row.value(QStringLiteral("status")).toString();
@@ -151,16 +177,20 @@ void followStatus(Context &c, const QString &companyId, const QString &id)
     const bool reversed = !row.value(QStringLiteral("reversal_piece_id")).isNull() && row.value(QStringLiteral("reversal_piece_id")).isValid();
     if (status == QLatin1String("CANCELLED")) {
         if (posted && !reversed)
-            postInvoice(c, companyId, row, true);
+            postInvoice(c, scope, row, true);
         return;
     }
-    if (status == QLatin1String("DRAFT"))
+    if (status == QLatin1String("DRAFT")) {
+        if (posted)
+            throw HttpError(409, QStringLiteral("Cette facture est comptabilisée : elle ne peut plus revenir en brouillon."),
+                            QStringLiteral("INVOICE_POSTED"));
         return;
+    }
     if (reversed)
         throw HttpError(409, QStringLiteral("Cette facture a été annulée et contrepassée : établissez une nouvelle facture."),
                         QStringLiteral("INVOICE_REVERSED"));
     if (!posted)
-        postInvoice(c, companyId, row, false);
+        postInvoice(c, scope, row, false);
 }
 
 Reply listInvoices(Context &c)
@@ -196,7 +226,7 @@ Reply changeStatus(Context &c)
     if (!kStatuses.contains(status))
         throw invalid(QStringLiteral("Statut : valeur non reconnue."));
     c.db().execute("UPDATE sales_invoices SET status = ?, updated_at = ? WHERE id = ? AND company_id = ?", {status, nowStamp(), id, scope.companyId});
-    followStatus(c, scope.companyId, id);
+    followStatus(c, scope, id);
     return Reply::ok(invoiceRecord(c, id));
 }
 
@@ -225,13 +255,22 @@ QString insertInvoice(Context &c, const AgencyScope &scope, const QJsonObject &b
         due = issued;
     const double taxRate = rate(body.value(QStringLiteral("taxRate")), QStringLiteral("Taux de TVA"), 19.25);
     const QJsonArray lines = checkedLines(c, scope.companyId, body.value(QStringLiteral("lines")), taxRate);
-    const cm::Totals totals = lines.isEmpty() ? cm::amountTotals(cents(body.value(QStringLiteral("subtotal")), QStringLiteral("Sous-total")), taxRate)
-                                              : cm::linesTotals(lines, taxRate);
+    const int decimals = currencyDecimalsOf(c, scope.companyId);
+    cm::InvoiceTotals totals;
+    if (lines.isEmpty()) {
+        // Without lines the amount is one line at the invoice's rate.
+        totals.ht = cents(body.value(QStringLiteral("subtotal")), QStringLiteral("Sous-total"));
+        totals.vat = cm::lineVatCents(totals.ht, taxRate, decimals);
+        totals.ttc = totals.ht + totals.vat;
+        totals.rate = taxRate;
+    } else {
+        totals = cm::invoiceTotals(lines, taxRate, decimals);
+    }
     const QString status = text(body.value(QStringLiteral("status")), QStringLiteral("Statut"), QStringLiteral("DRAFT"));
     if (!kStatuses.contains(status))
         throw invalid(QStringLiteral("Statut : valeur non reconnue."));
     const QString year = issued.left(4);
-    const QString reference = QStringLiteral("FAC-%1-").arg(year)
+    const QString reference = QStringLiteral("FV-%1-").arg(year)
         + QStringLiteral("%1").arg(nextSequence(c.db(), scope.companyId, QStringLiteral("invoices-") + year), 4, 10, QLatin1Char('0'));
     const QString id = newId();
     const auto seq = c.db().selectOne("SELECT COALESCE(MAX(seq), 0) + 1 AS next FROM sales_invoices WHERE company_id = ?", {scope.companyId});
@@ -241,11 +280,11 @@ QString insertInvoice(Context &c, const AgencyScope &scope, const QJsonObject &b
                    " recurring_period, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                    {id, scope.companyId, seq->value(QStringLiteral("next")), reference, modele, clientId, clientName,
                     scope.agencyFor(body.value(QStringLiteral("agence"))),
-                    text(body.value(QStringLiteral("commande")), QStringLiteral("Commande"), {}, 60), issued, due, totals.ht, taxRate,
+                    text(body.value(QStringLiteral("commande")), QStringLiteral("Commande"), {}, 60), issued, due, totals.ht, totals.rate,
                     totals.ttc, status, multiLineText(body.value(QStringLiteral("notes")), QStringLiteral("Notes")),
                     multiLineText(body.value(QStringLiteral("conditionsPaiement")), QStringLiteral("Conditions de paiement")),
                     QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)), optional(recurringId), optional(period), stamp, stamp});
-    followStatus(c, scope.companyId, id);
+    followStatus(c, scope, id);
     return id;
 }
 

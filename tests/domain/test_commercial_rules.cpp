@@ -169,6 +169,52 @@ private slots:
         QCOMPARE(t.ttc, t.ht + t.vat);
     }
 
+    void invoiceTotalsPerLine_data()
+    {
+        QTest::addColumn<QJsonArray>("lines");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<qint64>("ht");
+        QTest::addColumn<qint64>("vat");
+        QTest::addColumn<double>("rate");
+        const auto line = [](QJsonValue q, QJsonValue price, QJsonValue rate) {
+            QJsonObject l{{"quantite", q}, {"prixUnitaireHT", price}};
+            if (!rate.isUndefined())
+                l.insert("tvaRate", rate);
+            return l;
+        };
+        QTest::newRow("mixed rates, own rate per line") << QJsonArray{line(2, 1000, 19.25), line(1, 500, 0)} << 0 << qint64(250000)
+                                                        << qint64(38500) << 15.4;
+        // Three lines of 333 at 19.25 %: 64.1025 each → 64 francs each (192), not 192.31 on the sum.
+        QTest::newRow("franc: each line rounded to the unit") << QJsonArray{line(1, 333, 19.25), line(1, 333, 19.25), line(1, 333, 19.25)} << 0
+                                                               << qint64(99900) << qint64(19200) << 19.25;
+        QTest::newRow("franc: half goes up") << QJsonArray{line(1, 2, 25)} << 0 << qint64(200) << qint64(100) << 25.0;
+        QTest::newRow("euro: each line to the cent") << QJsonArray{line(1, 333.33, 20), line(1, 333.33, 20)} << 2 << qint64(66666)
+                                                      << qint64(13334) << 20.0; // 66.666 → 66.67 twice
+        QTest::newRow("line without rate takes the default") << QJsonArray{line("2.5", "100", QJsonValue::Undefined)} << 2 << qint64(25000)
+                                                              << qint64(5000) << 20.0;
+        QTest::newRow("no line") << QJsonArray{} << 0 << qint64(0) << qint64(0) << 20.0;
+    }
+    void invoiceTotalsPerLine()
+    {
+        QFETCH(QJsonArray, lines);
+        QFETCH(int, decimals);
+        QFETCH(qint64, ht);
+        QFETCH(qint64, vat);
+        QFETCH(double, rate);
+        const InvoiceTotals t = invoiceTotals(lines, 20, decimals);
+        QCOMPARE(t.ht, ht);
+        QCOMPARE(t.vat, vat);
+        QCOMPARE(t.ttc, ht + vat);
+        QCOMPARE(t.rate, rate);
+    }
+
+    void creditLineVatRoundsHalfUp()
+    {
+        QCOMPARE(lineVatCents(-200, 25, 0), qint64(0));   // −0.5 franc → 0
+        QCOMPARE(lineVatCents(-600, 25, 0), qint64(-100)); // −1.5 → −1
+        QCOMPARE(lineVatCents(-2, 25, 2), qint64(0));      // −0.005 → 0.00
+    }
+
     void mappingsKeepWhatWasWritten()
     {
         const QJsonObject paid = purchaseInvoiceFromService({{"id", "u1"}, {"reference", "F-001"}, {"status", "RECEIVED"}, {"statut", "Payée"},

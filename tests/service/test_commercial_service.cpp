@@ -303,14 +303,134 @@ private slots:
                                                                                            {"prixUnitaireHT", 333.33}, {"tvaRate", 19.25}}}}});
         QCOMPARE(sale["commande"].toString(), QStringLiteral("CMD-0007"));
         QCOMPARE(sale["amountHT"].toDouble(), 999.99);
-        QCOMPARE(sale["amountTTC"].toDouble(), 1192.49); // 999.99 + 192.498… → 192.50
-        QCOMPARE(sale["reference"].toString(), QStringLiteral("FAC-2031-0001"));
+        QCOMPARE(sale["amountTTC"].toDouble(), 1191.99); // 999.99 + 192.498… → 192 francs
+        QCOMPARE(sale["reference"].toString(), QStringLiteral("FV-2031-0001"));
 
         const QJsonObject art = created(a, "/stocks/articles", {{"designation", "Tôle"}, {"reference", "T-1"}, {"categorie", "Matière première"},
                                                                {"isActive", false}, {"stockInitial", 4}});
         QCOMPARE(art["famille"].toObject()["nom"].toString(), QStringLiteral("Matière première"));
         QCOMPARE(art["isActive"].toBool(), false);
         QCOMPARE(art["stockActuel"].toDouble(), 4.0);
+    }
+
+    void invoiceTotalsFromItsLinesAndItsPiece()
+    {
+        const TestAccount a = m_service.createAccount();
+        const QString year = createYear(a, 2026);
+        const QString client = created(a, "/clients", {{"nom", "SOCAM"}})["id"].toString();
+        const QJsonArray lines{QJsonObject{{"description", "Ciment"}, {"quantite", 2}, {"prixUnitaireHT", 1000}, {"tvaRate", 19.25}},
+                               QJsonObject{{"description", "Livre"}, {"quantite", 1}, {"prixUnitaireHT", 500}, {"tvaRate", 0}}};
+        const QJsonObject inv = created(a, "/invoices", {{"clientId", client}, {"issueDate", "2026-05-04"}, {"lines", lines}});
+        QCOMPARE(inv["reference"].toString(), QStringLiteral("FV-2026-0001"));
+        QCOMPARE(inv["amountHT"].toDouble(), 2500.0);
+        QCOMPARE(inv["amountTVA"].toDouble(), 385.0);
+        QCOMPARE(inv["amountTTC"].toDouble(), 2885.0);
+        QCOMPARE(inv["vatRate"].toDouble(), 15.4); // not a fixed 19.25 over a 0 % line
+        QCOMPARE(inv["lines"].toArray().at(1).toObject()["tvaRate"].toDouble(), 0.0);
+        QCOMPARE(created(a, "/invoices", {{"clientId", client}, {"issueDate", "2026-06-01"}, {"subtotal", 10}})["reference"].toString(),
+                 QStringLiteral("FV-2026-0002"));
+
+        QCOMPARE(call(a, "PATCH", "/invoices/" + inv["id"].toString() + "/status", {{"status", "SENT"}}).status, 200);
+        QMap<QString, QPair<double, double>> byAccount;
+        for (const QJsonValue &v : journal(a, year)) {
+            QCOMPARE(v.toObject()["date"].toString(), QStringLiteral("2026-05-04"));
+            byAccount[v.toObject()["account"].toString().left(4)] = {v.toObject()["debit"].toDouble(), v.toObject()["credit"].toDouble()};
+        }
+        QCOMPARE(byAccount.size(), 3);
+        QCOMPARE(byAccount.value("4110"), qMakePair(2885.0, 0.0));
+        QCOMPARE(byAccount.value("7010"), qMakePair(0.0, 2500.0));
+        QCOMPARE(byAccount.value("4431"), qMakePair(0.0, 385.0));
+    }
+
+    // Each kind over its life: posted once however often the status moves on, stock moved with
+    // it, cancellation undoing both, and no way back to the draft once posted.
+    void invoiceKindsPostAndMoveStock_data()
+    {
+        QTest::addColumn<QString>("modele");
+        QTest::addColumn<QString>("revenue");   // first four digits of the account credited for HT, empty when not posted
+        QTest::addColumn<bool>("clientDebit");  // 411 debited (a sale) or credited (a credit note)
+        QTest::addColumn<double>("stockAfter"); // of an article holding 10 after selling 3
+        QTest::newRow("standard") << "standard" << "7011" << true << 7.0;
+        QTest::newRow("credit note") << "avoir" << "7011" << false << 13.0;
+        QTest::newRow("down payment") << "acompte" << "4191" << true << 10.0;
+        QTest::newRow("pro forma") << "proforma" << "" << true << 10.0;
+    }
+    void invoiceKindsPostAndMoveStock()
+    {
+        QFETCH(QString, modele);
+        QFETCH(QString, revenue);
+        QFETCH(bool, clientDebit);
+        QFETCH(double, stockAfter);
+        const TestAccount a = m_service.createAccount();
+        const QString year = createYear(a, 2026);
+        const QString client = created(a, "/clients", {{"nom", "SOCAM"}})["id"].toString();
+        const QString goods = article(a, 10)["id"].toString();
+        QCOMPARE(call(a, "PUT", "/stocks/articles/" + goods, {{"compteVente", "7011"}}).status, 200);
+        const QString service = created(a, "/stocks/articles", {{"designation", "Pose"}, {"categorie", "Service"}, {"prixVente", 100}})["id"].toString();
+        const QJsonArray lines{QJsonObject{{"description", "Ciment"}, {"quantite", 3}, {"prixUnitaireHT", 1000}, {"tvaRate", 19.25}, {"articleId", goods}},
+                               QJsonObject{{"description", "Pose"}, {"quantite", 2}, {"prixUnitaireHT", 500}, {"tvaRate", 19.25}, {"articleId", service}}};
+        const QString id = created(a, "/invoices", {{"clientId", client}, {"modele", modele}, {"issueDate", "2026-03-02"}, {"lines", lines}})["id"].toString();
+        const QString path = "/invoices/" + id + "/status";
+        const auto stock = [&] { return call(a, "GET", "/stocks/articles/" + goods).json["data"].toObject()["stockActuel"].toDouble(); };
+
+        QCOMPARE(call(a, "PATCH", path, {{"status", "SENT"}}).status, 200);
+        QCOMPARE(call(a, "PATCH", path, {{"status", "PAID"}}).status, 200);
+        QCOMPARE(stock(), stockAfter);
+        const QJsonArray piece = journal(a, year);
+        if (revenue.isEmpty()) {
+            QVERIFY(piece.isEmpty());
+            QCOMPARE(call(a, "PATCH", path, {{"status", "DRAFT"}}).status, 200);
+            return;
+        }
+        QMap<QString, qint64> net; // debit − credit in hundredths, by account's first four digits
+        for (const QJsonValue &v : piece)
+            net[v.toObject()["account"].toString().left(4)] += qRound64((v.toObject()["debit"].toDouble() - v.toObject()["credit"].toDouble()) * 100);
+        const qint64 sign = clientDebit ? 1 : -1;
+        QCOMPARE(net.value("4110"), sign * 477100); // 4 000 + 578 + 193 VAT, each line rounded to the franc
+        QCOMPARE(net.value("4431"), sign * -77100);
+        if (revenue == QLatin1String("4191")) {
+            QCOMPARE(net.value("4191"), sign * -400000);
+            QVERIFY(!net.contains("7011") && !net.contains("7010"));
+        } else {
+            QCOMPARE(net.value("7011"), sign * -300000); // the article's own account
+            QCOMPARE(net.value("7010"), sign * -100000); // the service line, default account
+        }
+
+        const HttpResult back = call(a, "PATCH", path, {{"status", "DRAFT"}});
+        QCOMPARE(back.status, 409);
+        QCOMPARE(back.json["code"].toString(), QStringLiteral("INVOICE_POSTED"));
+        QCOMPARE(call(a, "GET", "/invoices/" + id).json["data"].toObject()["status"].toString(), QStringLiteral("PAID"));
+
+        QCOMPARE(call(a, "PATCH", path, {{"status", "CANCELLED"}}).status, 200);
+        QCOMPARE(call(a, "PATCH", path, {{"status", "CANCELLED"}}).status, 200);
+        QCOMPARE(journal(a, year).size(), 2 * piece.size());
+        qint64 balance = 0;
+        for (const QJsonValue &v : journal(a, year))
+            if (v.toObject()["account"].toString().startsWith("411"))
+                balance += qRound64((v.toObject()["debit"].toDouble() - v.toObject()["credit"].toDouble()) * 100);
+        QCOMPARE(balance, 0);
+        QCOMPARE(stock(), 10.0);
+    }
+
+    void saleBeyondStockRefusedAndDraftCancellationPostsNothing()
+    {
+        const TestAccount a = m_service.createAccount();
+        const QString year = createYear(a, 2026);
+        const QString client = created(a, "/clients", {{"nom", "SOCAM"}})["id"].toString();
+        const QString goods = article(a, 2)["id"].toString();
+        const QJsonArray lines{QJsonObject{{"quantite", 5}, {"prixUnitaireHT", 1000}, {"tvaRate", 19.25}, {"articleId", goods}}};
+        const QString sale = created(a, "/invoices", {{"clientId", client}, {"issueDate", "2026-03-02"}, {"lines", lines}})["id"].toString();
+        const HttpResult r = call(a, "PATCH", "/invoices/" + sale + "/status", {{"status", "SENT"}});
+        QCOMPARE(r.status, 409);
+        QCOMPARE(r.json["code"].toString(), QStringLiteral("STOCK_INSUFFICIENT"));
+        QCOMPARE(call(a, "GET", "/invoices/" + sale).json["data"].toObject()["status"].toString(), QStringLiteral("DRAFT"));
+        QVERIFY(journal(a, year).isEmpty());
+        // A draft cancelled posts nothing; a credit note may bring back more than is left.
+        QCOMPARE(call(a, "PATCH", "/invoices/" + sale + "/status", {{"status", "CANCELLED"}}).status, 200);
+        QVERIFY(journal(a, year).isEmpty());
+        const QString credit = created(a, "/invoices", {{"clientId", client}, {"modele", "avoir"}, {"issueDate", "2026-03-02"}, {"lines", lines}})["id"].toString();
+        QCOMPARE(call(a, "PATCH", "/invoices/" + credit + "/status", {{"status", "SENT"}}).status, 200);
+        QCOMPARE(call(a, "GET", "/stocks/articles/" + goods).json["data"].toObject()["stockActuel"].toDouble(), 7.0);
     }
 
     void stockNeverBelowZero()
