@@ -145,9 +145,21 @@ private slots:
         QCOMPARE(movements[0].toObject()["type"].toString(), QStringLiteral("Entrée"));
     }
 
+    void concurrentCreationsGetDistinctNumbers_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("field"); // where the number is
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("delivery notes") << "/delivery-notes" << "id" << "BL-";
+        QTest::newRow("sales invoices") << "/invoices" << "reference" << "FV-2026-";
+    }
     void concurrentCreationsGetDistinctNumbers()
     {
+        QFETCH(QString, path);
+        QFETCH(QString, field);
+        QFETCH(QString, prefix);
         const TestAccount a = m_service.createAccount();
+        const QString client = created(a, "/clients", {{"nom", "SOCAM"}})["id"].toString();
         constexpr int clients = 8;
         std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
         QEventLoop loop;
@@ -155,13 +167,16 @@ private slots:
         QStringList ids;
         for (int i = 0; i < clients; ++i) {
             managers.push_back(std::make_unique<QNetworkAccessManager>());
-            QNetworkRequest req(QUrl(m_service.baseUrl() + "/delivery-notes"));
+            QNetworkRequest req(QUrl(m_service.baseUrl() + path));
             req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
             req.setRawHeader("Authorization", "Bearer " + a.accessToken.toUtf8());
-            QNetworkReply *reply = managers.back()->post(req, QJsonDocument(QJsonObject{{"client", QString::number(i)}}).toJson());
+            const QJsonObject body = path == QLatin1String("/invoices")
+                ? QJsonObject{{"clientId", client}, {"issueDate", "2026-02-01"}, {"subtotal", 1000 + i}}
+                : QJsonObject{{"client", QString::number(i)}};
+            QNetworkReply *reply = managers.back()->post(req, QJsonDocument(body).toJson());
             connect(reply, &QNetworkReply::finished, this, [&, reply] {
                 reply->deleteLater();
-                ids << QJsonDocument::fromJson(reply->readAll()).object()["data"].toObject()["id"].toString();
+                ids << QJsonDocument::fromJson(reply->readAll()).object()["data"].toObject()[field].toString();
                 if (--running == 0)
                     loop.quit();
             });
@@ -171,7 +186,7 @@ private slots:
         ids.sort();
         QStringList expected;
         for (int i = 1; i <= clients; ++i)
-            expected << QStringLiteral("BL-%1").arg(i, 4, 10, QLatin1Char('0'));
+            expected << prefix + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
         QCOMPARE(ids, expected);
     }
 
