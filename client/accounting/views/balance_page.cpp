@@ -74,17 +74,9 @@ BalancePage::BalancePage(QWidget *parent) : QWidget(parent)
     connect(m_range, &LedgerRangeBar::rangeChanged, this, &BalancePage::load);
     layout->addWidget(m_range);
 
-    m_banner = new QLabel(this);
-    m_banner->setTextFormat(Qt::PlainText);
-    m_banner->setWordWrap(true);
-    m_banner->setStyleSheet(QStringLiteral("QLabel { background: #fef3c7; color: #92400e; padding: 6px 10px; border-radius: 6px; }"));
-    m_banner->hide();
+    m_banner = makeLedgerNotice(true, this);
     layout->addWidget(m_banner);
-    m_note = new QLabel(this);
-    m_note->setTextFormat(Qt::PlainText);
-    m_note->setWordWrap(true);
-    m_note->setStyleSheet(QStringLiteral("QLabel { background: #eff6ff; color: #1e40af; padding: 6px 10px; border-radius: 6px; }"));
-    m_note->hide();
+    m_note = makeLedgerNotice(false, this);
     layout->addWidget(m_note);
 
     auto *tools = new QHBoxLayout;

@@ -92,11 +92,7 @@ GrandLivrePage::GrandLivrePage(const QString &compte, QWidget *parent) : QWidget
     connect(m_range, &LedgerRangeBar::rangeChanged, this, &GrandLivrePage::load);
     layout->addWidget(m_range);
 
-    m_banner = new QLabel(this);
-    m_banner->setTextFormat(Qt::PlainText);
-    m_banner->setWordWrap(true);
-    m_banner->setStyleSheet(QStringLiteral("QLabel { background: #fef3c7; color: #92400e; padding: 6px 10px; border-radius: 6px; }"));
-    m_banner->hide();
+    m_banner = makeLedgerNotice(true, this);
     layout->addWidget(m_banner);
 
     auto *tools = new QHBoxLayout;

@@ -175,4 +175,15 @@ void LedgerRangeBar::rebuildChips()
     m_chips->addStretch(1);
 }
 
+QLabel *makeLedgerNotice(bool warning, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(warning ? QStringLiteral("QLabel { background: #fef3c7; color: #92400e; padding: 6px 10px; border-radius: 6px; }")
+                                 : QStringLiteral("QLabel { background: #eff6ff; color: #1e40af; padding: 6px 10px; border-radius: 6px; }"));
+    label->hide();
+    return label;
+}
+
 } // namespace veltora::accounting

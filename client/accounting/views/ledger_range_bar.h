@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 
 namespace veltora::kit {
@@ -53,5 +54,9 @@ private:
     QDate m_to;
     bool m_setting = false;
 };
+
+// The hidden notice strip under the range bar of the ledger and the balance: a warning (closed
+// periods) or a note (covered years, ageing reference).
+QLabel *makeLedgerNotice(bool warning, QWidget *parent);
 
 } // namespace veltora::accounting
