@@ -108,6 +108,8 @@ private slots:
         QTest::newRow("grouped") << screen("1_250,5") << true << 1250.5;
         QTest::newRow("negative") << "-2" << true << -2.0;
         QTest::newRow("two separators") << "1,2,3" << false << 0.0;
+        QTest::newRow("English grouping refused, not read as 1") << "1,000,000" << false << 0.0;
+        QTest::newRow("no-break space grouping") << QString("1\u00A0250,5") << true << 1250.5;
         QTest::newRow("unit") << "12 %" << false << 0.0;
         QTest::newRow("empty") << "" << false << 0.0;
         QTest::newRow("separator alone") << "," << false << 0.0;
