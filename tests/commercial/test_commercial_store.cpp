@@ -135,7 +135,7 @@ private slots:
         const QJsonObject sold = store.facturesVentes().first();
         QCOMPARE(sold["commande"].toString(), QStringLiteral("CMD-0001"));
         QCOMPARE(sold["client"].toString(), QStringLiteral("Hôtel Akwa"));
-        QCOMPARE(sold["montantTTC"].toDouble(), 1192.5);
+        QCOMPARE(sold["montantTTC"].toDouble(), 1193.0); // VAT 192.5 rounded half up to the franc
         QVERIFY(!sold["lignes"].toArray().first().toObject().contains("articleId"));
     }
 
