@@ -3,6 +3,7 @@
 // cancelling a posted invoice posts the reversing piece.
 #include "domain/commercial/commercial_totals.h"
 #include "domain/commercial/numbering.h"
+#include "domain/country/country_profile.h"
 #include "domain/money/money.h"
 #include "domain/money/rounding.h"
 #include "service/commercial/commercial_common.h"
@@ -27,10 +28,22 @@ QJsonValue textOrNull(const QVariantMap &row, const char *column)
     return v.isValid() && !v.isNull() ? QJsonValue(v.toString()) : QJsonValue(QJsonValue::Null);
 }
 
-int currencyDecimalsOf(Context &c, const QString &companyId)
+// What the company's money and country give an invoice: the currency's decimals (VAT is rounded
+// to its unit) and the standard VAT rate, the default of a line or an invoice without a rate.
+struct CompanyTerms
 {
-    const auto row = c.db().selectOne("SELECT currency FROM companies WHERE id = ?", {companyId});
-    return domain::currencyDecimals(row ? row->value(QStringLiteral("currency")).toString() : QStringLiteral("XAF"));
+    int decimals = 0;
+    double standardRate = 19.25;
+};
+
+CompanyTerms companyTerms(Context &c, const QString &companyId)
+{
+    CompanyTerms t;
+    if (const auto row = c.db().selectOne("SELECT currency, country FROM companies WHERE id = ?", {companyId})) {
+        t.decimals = domain::currencyDecimals(row->value(QStringLiteral("currency")).toString());
+        t.standardRate = domain::countryProfile(row->value(QStringLiteral("country")).toString()).standardVatRate();
+    }
+    return t;
 }
 
 QVariant optional(const QString &s)
@@ -253,9 +266,10 @@ QString insertInvoice(Context &c, const AgencyScope &scope, const QJsonObject &b
     QString due = day(body.value(QStringLiteral("dueDate")), QStringLiteral("Date d'échéance"), true);
     if (due.isEmpty())
         due = issued;
-    const double taxRate = rate(body.value(QStringLiteral("taxRate")), QStringLiteral("Taux de TVA"), 19.25);
+    const CompanyTerms terms = companyTerms(c, scope.companyId);
+    const double taxRate = rate(body.value(QStringLiteral("taxRate")), QStringLiteral("Taux de TVA"), terms.standardRate);
     const QJsonArray lines = checkedLines(c, scope.companyId, body.value(QStringLiteral("lines")), taxRate);
-    const int decimals = currencyDecimalsOf(c, scope.companyId);
+    const int decimals = terms.decimals;
     cm::InvoiceTotals totals;
     if (lines.isEmpty()) {
         // Without lines the amount is one line at the invoice's rate.

@@ -357,6 +357,23 @@ private slots:
         QCOMPARE(byAccount.value("4431"), qMakePair(0.0, 385.0));
     }
 
+    void frenchCompanyInvoicesAtItsRateToTheCent()
+    {
+        const TestAccount a = m_service.createAccount();
+        {
+            veltora::service::Connection db(m_service.databasePath());
+            db.execute("UPDATE companies SET country = 'FR', currency = 'EUR' WHERE id = ?", {a.companyId});
+        }
+        const QString client = created(a, "/clients", {{"nom", "Durand SARL"}})["id"].toString();
+        const QJsonObject plain = created(a, "/invoices", {{"clientId", client}, {"issueDate", "2026-05-04"}, {"subtotal", 100}});
+        QCOMPARE(plain["vatRate"].toDouble(), 20.0);
+        QCOMPARE(plain["amountTTC"].toDouble(), 120.0);
+        const QJsonArray lines{QJsonObject{{"quantite", 1}, {"prixUnitaireHT", 333.33}}, QJsonObject{{"quantite", 1}, {"prixUnitaireHT", 333.33}}};
+        const QJsonObject inv = created(a, "/invoices", {{"clientId", client}, {"issueDate", "2026-05-04"}, {"lines", lines}});
+        QCOMPARE(inv["amountTVA"].toDouble(), 133.34); // 66.666 → 66.67 on each line
+        QCOMPARE(inv["amountTTC"].toDouble(), 800.0);
+    }
+
     // Each kind over its life: posted once however often the status moves on, stock moved with
     // it, cancellation undoing both, and no way back to the draft once posted.
     void invoiceKindsPostAndMoveStock_data()
