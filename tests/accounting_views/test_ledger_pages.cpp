@@ -8,6 +8,7 @@
 #include "client/core/api_client.h"
 #include "client/core/session.h"
 #include "client/frame/kit/message_box.h"
+#include "client/frame/output/views/pdf_print.h"
 #include "tests/support/http_call.h"
 #include "tests/support/test_service.h"
 
@@ -277,6 +278,17 @@ private slots:
         QVERIFY(text.contains("TOTAL GÉNÉRAL"));
         QVERIFY(text.contains("Balance ÉQUILIBRÉE"));
         QCOMPARE(pages, 1);
+        // What the print dialog sends: the PDF's own pages, upright for the trial balance.
+        QCOMPARE(output::PdfPrint::pageCount(balance), 1);
+        QVERIFY(!output::PdfPrint::isLandscape(balance));
+        const QImage printedPage = output::PdfPrint::renderPage(balance, 0, 72);
+        QCOMPARE(printedPage.size(), QSize(595, 842));
+        QVERIFY(printedPage.pixelColor(10, 10) == QColor(Qt::white)); // the margin stays blank
+        QVERIFY(output::PdfPrint::renderPage(balance, 1, 72).isNull());
+        QString unreadable;
+        output::PdfPrint::run(&page, QByteArray("not a pdf"), QStringLiteral("Balance"),
+                              [&unreadable](const QString &e) { unreadable = e; });
+        QCOMPARE(unreadable, QString::fromUtf8(output::PdfPrint::kUnreadable));
 
         page.tabs()->setCurrentIndex(BalancePage::AgeingClients);
         QVERIFY(page.table()->isVisible());
@@ -291,6 +303,7 @@ private slots:
         QVERIFY(at.contains("Ancienneté au : 31/12/2026"));
         QVERIFY(at.contains("TOTAL GÉNÉRAL ("));
         QVERIFY(at.contains("Balance âgée — Âgée clients"));
+        QVERIFY(output::PdfPrint::isLandscape(ageing));
         page.tabs()->setCurrentIndex(BalancePage::Suppliers);
         QVERIFY(page.table()->isVisible());
         for (const BalanceRow &r : page.displayedRows())

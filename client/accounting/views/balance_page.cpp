@@ -13,6 +13,8 @@
 #include "client/frame/nav/router.h"
 #include "client/frame/nav/views/view_registry.h"
 #include "client/frame/output/views/pdf_download.h"
+#include "client/frame/output/views/pdf_print.h"
+#include "client/frame/kit/message_box.h"
 #include "domain/calendar/french_date.h"
 #include "domain/money/money.h"
 
@@ -59,6 +61,11 @@ BalancePage::BalancePage(QWidget *parent) : QWidget(parent)
     m_header = new kit::PageHeader(QStringLiteral("Balance"), QString(), this);
     m_print = m_header->addAction(QStringLiteral("🖨 Éditer / Imprimer"));
     connect(m_print, &QPushButton::clicked, this, [this] {
+        output::PdfPrint::run(this, printed(), QStringLiteral("Balance"),
+                              [this](const QString &error) { m_notice->show(kit::MessageKind::Error, error, false); });
+    });
+    m_pdf = m_header->addAction(QStringLiteral("📄 PDF"));
+    connect(m_pdf, &QPushButton::clicked, this, [this] {
         const QByteArray bytes = printed();
         const bool ageingTab = m_tabs->currentIndex() >= AgeingClients;
         output::PdfDownload::run(this, [bytes](QString *error) {
@@ -66,9 +73,14 @@ BalancePage::BalancePage(QWidget *parent) : QWidget(parent)
                 *error = QString::fromUtf8(output::PdfDownload::kRenderFailed);
             return bytes;
         }, ledgerFileName(ageingTab ? QStringLiteral("balance-agee") : QStringLiteral("balance"), m_range->from(), m_range->to()),
-           [](const QString &) {});
+           [this](const QString &error) {
+               if (!error.isEmpty())
+                   m_notice->show(kit::MessageKind::Error, error, false);
+           });
     });
     layout->addWidget(m_header);
+    m_notice = new kit::TimedNotice(this);
+    layout->addWidget(m_notice);
 
     m_range = new LedgerRangeBar(false, this);
     connect(m_range, &LedgerRangeBar::rangeChanged, this, &BalancePage::load);
@@ -295,6 +307,7 @@ void BalancePage::rebuild()
                                                                                                                        : QStringLiteral("✗ Déséquilibrée")));
     if (!state.isEmpty()) {
         m_print->setEnabled(false);
+        m_pdf->setEnabled(false);
         return;
     }
     if (tab >= AgeingClients)
@@ -320,6 +333,7 @@ void BalancePage::showBalance()
     m_table->horizontalHeaderItem(3)->setToolTip(QStringLiteral("Mouvements de la période"));
     m_table->horizontalHeaderItem(4)->setToolTip(QStringLiteral("Mouvements de la période"));
     m_print->setEnabled(!rows.isEmpty());
+    m_pdf->setEnabled(!rows.isEmpty());
     auto figure = [this](qint64 v) { return v == 0 ? QString() : money(v); };
     QFont bold = m_table->font();
     bold.setBold(true);
@@ -437,6 +451,7 @@ void BalancePage::showAgeing()
     for (int c = 2; c < 8; ++c)
         m_table->setColumnWidth(c, 115);
     m_print->setEnabled(!rows.isEmpty());
+    m_pdf->setEnabled(!rows.isEmpty());
     m_note->setVisible(true);
     m_note->setText(clients ? QStringLiteral("Créances non lettrées (comptes 41x) vieillies au %1").arg(domain::frenchDate(m_range->to()))
                             : QStringLiteral("Dettes non lettrées (comptes 40x) vieillies au %1").arg(domain::frenchDate(m_range->to())));

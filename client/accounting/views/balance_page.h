@@ -14,6 +14,7 @@ class QTableWidget;
 
 namespace veltora::kit {
 class PageHeader;
+class TimedNotice;
 class StatCard;
 }
 
@@ -65,6 +66,8 @@ private:
     QLabel *m_state;
     QTableWidget *m_table;
     QPushButton *m_print;
+    QPushButton *m_pdf;
+    kit::TimedNotice *m_notice;
 
     domain::FiscalYearList m_years;
     QList<domain::FiscalYear> m_covered;

@@ -15,6 +15,7 @@
 #include "client/frame/nav/router.h"
 #include "client/frame/nav/views/view_registry.h"
 #include "client/frame/output/views/pdf_download.h"
+#include "client/frame/output/views/pdf_print.h"
 #include "domain/accounting/lettrage.h"
 #include "domain/calendar/french_date.h"
 #include "domain/money/money.h"
@@ -63,7 +64,9 @@ GrandLivrePage::GrandLivrePage(const QString &compte, QWidget *parent) : QWidget
 
     m_header = new kit::PageHeader(QStringLiteral("Grand livre"), QString(), this);
     m_print = m_header->addAction(QStringLiteral("🖨 Éditer / Imprimer"));
-    connect(m_print, &QPushButton::clicked, this, &GrandLivrePage::print);
+    connect(m_print, &QPushButton::clicked, this, [this] { edit(true); });
+    m_pdf = m_header->addAction(QStringLiteral("📄 PDF"));
+    connect(m_pdf, &QPushButton::clicked, this, [this] { edit(false); });
     layout->addWidget(m_header);
 
     m_trail = new QWidget(this);
@@ -322,6 +325,7 @@ void GrandLivrePage::rebuild()
     m_header->setSubtitle(m_covered.isEmpty() ? QStringLiteral("Aucun exercice dans la plage sélectionnée")
                                               : QStringLiteral("%1 compte(s) · exercice(s) %2").arg(shown.size()).arg(years.join(QStringLiteral(", "))));
     m_print->setEnabled(!shown.isEmpty());
+    m_pdf->setEnabled(!shown.isEmpty());
 
     QString state;
     if (m_covered.isEmpty())
@@ -585,13 +589,18 @@ QByteArray GrandLivrePage::printedLedger(bool partial) const
     return ledgerPdf(header, kTabs.value(m_tabs->currentIndex()), partial ? unmatchedOnly(displayed()) : displayed(), partial);
 }
 
-void GrandLivrePage::print()
+void GrandLivrePage::edit(bool toPrinter)
 {
     bool party = false;
     for (const LedgerAccount &a : displayed())
         party = party || isPartyAccount(a.account);
-    auto produce = [this](bool partial) {
+    auto produce = [this, toPrinter](bool partial) {
         const QByteArray bytes = printedLedger(partial);
+        if (toPrinter) {
+            output::PdfPrint::run(this, bytes, QStringLiteral("Grand livre"),
+                                  [this](const QString &error) { m_notice->show(kit::MessageKind::Error, error, false); });
+            return;
+        }
         output::PdfDownload::run(this, [bytes](QString *error) {
             if (bytes.isEmpty() && error)
                 *error = QString::fromUtf8(output::PdfDownload::kRenderFailed);

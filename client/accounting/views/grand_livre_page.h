@@ -38,6 +38,7 @@ public:
     QFrame *selectionBar() const { return m_selectionBar; }
     QPushButton *lettrerButton() const { return m_lettrer; }
     QPushButton *printButton() const { return m_print; }
+    QPushButton *pdfButton() const { return m_pdf; }
     kit::TimedNotice *notice() const { return m_notice; }
     const QList<LedgerAccount> &accounts() const { return m_accounts; }
     QList<LedgerAccount> displayed() const;
@@ -55,7 +56,8 @@ private:
     void lettrer();
     void delettrer(const QString &code, const QString &fyId);
     void openReimpute();
-    void print();
+    // Through the print dialog, or saved as PDF; ledgers with party accounts ask the mode first.
+    void edit(bool toPrinter);
     QString money(qint64 cents) const;
 
     kit::PageHeader *m_header;
@@ -73,6 +75,7 @@ private:
     QPushButton *m_lettrer;
     QPushButton *m_reimpute;
     QPushButton *m_print;
+    QPushButton *m_pdf;
 
     domain::FiscalYearList m_years;
     QList<domain::FiscalYear> m_covered;
