@@ -92,16 +92,7 @@ qint64 nonNegativeCents(const QJsonValue &v, const QString &label)
 
 Reply listArticles(Context &c)
 {
-    const AgencyScope scope = agencyScope(c);
-    const Page p = page(c);
-    QVariantList params{scope.companyId};
-    const QByteArray where = "FROM articles WHERE company_id = ?" + scope.clause("agence", params);
-    const qint64 total = c.db().selectOne(("SELECT COUNT(*) AS n " + where).constData(), params)->value(QStringLiteral("n")).toLongLong();
-    params << p.limit << p.offset;
-    QJsonArray items;
-    for (const QVariantMap &row : c.db().select(("SELECT * " + where + " ORDER BY seq DESC LIMIT ? OFFSET ?").constData(), params))
-        items.append(articleRecord(row));
-    return Reply::ok(pageReply(items, total, p));
+    return Reply::ok(listPage(c, agencyScope(c), "articles", articleRecord));
 }
 
 Reply createArticle(Context &c)

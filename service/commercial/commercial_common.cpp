@@ -190,4 +190,22 @@ QJsonObject pageReply(const QJsonArray &items, qint64 total, const Page &p)
             {QStringLiteral("offset"), p.offset}};
 }
 
+QJsonObject listPage(Context &c, const AgencyScope &scope, const char *table, std::function<QJsonObject(const QVariantMap &)> record,
+                     const char *filterColumn, const QString &filterKey)
+{
+    const Page p = page(c);
+    QVariantList params{scope.companyId};
+    QByteArray where = QByteArray("FROM ") + table + " WHERE company_id = ?" + scope.clause("agence", params);
+    if (filterColumn && c.hasQuery(filterKey)) {
+        where += QByteArray(" AND ") + filterColumn + " = ?";
+        params << c.query(filterKey);
+    }
+    const qint64 total = c.db().selectOne(("SELECT COUNT(*) AS n " + where).constData(), params)->value(QStringLiteral("n")).toLongLong();
+    params << p.limit << p.offset;
+    QJsonArray items;
+    for (const QVariantMap &row : c.db().select(("SELECT * " + where + " ORDER BY seq DESC LIMIT ? OFFSET ?").constData(), params))
+        items.append(record(row));
+    return pageReply(items, total, p);
+}
+
 } // namespace veltora::service::commercial

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace veltora::service::commercial {
 
@@ -58,6 +59,11 @@ struct Page
 };
 Page page(Context &c);
 QJsonObject pageReply(const QJsonArray &items, qint64 total, const Page &p);
+// One page of the caller's records of `table` (a fixed name, never from the request) in the
+// caller's agencies, newest first; when the query has `filterKey`, only rows whose `filterColumn`
+// (fixed too) equals it.
+QJsonObject listPage(Context &c, const AgencyScope &scope, const char *table, std::function<QJsonObject(const QVariantMap &)> record,
+                     const char *filterColumn = nullptr, const QString &filterKey = {});
 
 void registerRecordRoutes(Router &router);
 void registerArticleRoutes(Router &router);

@@ -208,20 +208,7 @@ void followStatus(Context &c, const AgencyScope &scope, const QString &id)
 
 Reply listInvoices(Context &c)
 {
-    const AgencyScope scope = agencyScope(c);
-    const Page p = page(c);
-    QVariantList params{scope.companyId};
-    QByteArray where = "FROM sales_invoices WHERE company_id = ?" + scope.clause("agence", params);
-    if (c.hasQuery(QStringLiteral("status"))) {
-        where += " AND status = ?";
-        params << c.query(QStringLiteral("status"));
-    }
-    const qint64 total = c.db().selectOne(("SELECT COUNT(*) AS n " + where).constData(), params)->value(QStringLiteral("n")).toLongLong();
-    params << p.limit << p.offset;
-    QJsonArray items;
-    for (const QVariantMap &row : c.db().select(("SELECT * " + where + " ORDER BY seq DESC LIMIT ? OFFSET ?").constData(), params))
-        items.append(recordOf(row));
-    return Reply::ok(pageReply(items, total, p));
+    return Reply::ok(listPage(c, agencyScope(c), "sales_invoices", recordOf, "status", QStringLiteral("status")));
 }
 
 Reply createInvoice(Context &c)

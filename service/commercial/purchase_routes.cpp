@@ -229,20 +229,7 @@ Amounts amounts(const QJsonObject &body, const QJsonArray &lines, const Amounts 
 
 Reply listPurchases(Context &c)
 {
-    const AgencyScope scope = agencyScope(c);
-    const Page p = page(c);
-    QVariantList params{scope.companyId};
-    QByteArray where = "FROM purchases WHERE company_id = ?" + scope.clause("agence", params);
-    if (c.hasQuery(QStringLiteral("documentType"))) {
-        where += " AND document_type = ?";
-        params << c.query(QStringLiteral("documentType"));
-    }
-    const qint64 total = c.db().selectOne(("SELECT COUNT(*) AS n " + where).constData(), params)->value(QStringLiteral("n")).toLongLong();
-    params << p.limit << p.offset;
-    QJsonArray items;
-    for (const QVariantMap &row : c.db().select(("SELECT * " + where + " ORDER BY seq DESC LIMIT ? OFFSET ?").constData(), params))
-        items.append(recordOf(row));
-    return Reply::ok(pageReply(items, total, p));
+    return Reply::ok(listPage(c, agencyScope(c), "purchases", recordOf, "document_type", QStringLiteral("documentType")));
 }
 
 Reply createPurchase(Context &c)
