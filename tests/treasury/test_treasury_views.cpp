@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPushButton>
@@ -199,12 +200,13 @@ private slots:
         QCOMPARE(call("GET", "/treasury").json.value("data")["total"].toInt(), 5);
 
         // The same statement again (as OFX): every line is already recorded.
-        auto *again = qobject_cast<ImportDialog *>(page->openImport());
+        // The dialog deletes itself on close: hold it through a guard.
+        QPointer<ImportDialog> again = qobject_cast<ImportDialog *>(page->openImport());
         again->analyse(QStringLiteral("releve.ofx"), fixture::bytes(QStringLiteral("releve_bicec_avril.ofx")), QStringLiteral("application/x-ofx"));
         QVERIFY(QTest::qWaitFor([&] { return again->state() == ImportDialog::State::Preview; }, 10000));
         QVERIFY(again->previewTable()->item(0, 1)->text().contains(QStringLiteral("déjà enregistrée")));
         again->importButton()->click();
-        QVERIFY(QTest::qWaitFor([&] { return !again->isVisible() || call("GET", "/treasury").json.value("data")["total"].toInt() != 5; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return again.isNull() || !again->isVisible(); }, 10000));
         QCOMPARE(call("GET", "/treasury").json.value("data")["total"].toInt(), 5);
         shoot(&window, QStringLiteral("banques-imported"));
     }
