@@ -118,7 +118,7 @@ private slots:
         QVERIFY(pieces.size() > 50);
         for (auto it = balance.cbegin(); it != balance.cend(); ++it)
             QVERIFY2(it.value() == 0, qPrintable(it.key()));
-        for (const char *code : {"VTE", "ACH", "PAY", "BQ"})
+        for (const char *code : {"VTE", "ACH", "PAY", "BNQ", "CAI"})
             QVERIFY2(journals.contains(code), code);
 
         const QJsonObject trial = data("/accounting/balance-journal?fiscalYearId=" + year).toObject();
