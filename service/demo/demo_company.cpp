@@ -184,7 +184,6 @@ private:
     };
     QList<Receivable> m_receivables;
     QStringList m_invoiceRefs;
-    int m_invoiceCount = 0;
 
     QDate day(int month, int d) const
     {
@@ -400,7 +399,7 @@ private:
             for (const SaleLine &l : p.lines)
                 lines.append(invoiceLine(l.article, l.quantite));
             if (i < salePatterns().size())
-                salesInvoice((m + i) % 6, when, lines, i == 3 ? 7 : 0);
+                salesInvoice((m + i) % 6, when, lines, i == 2 ? 7 : i == 7 ? 8 : 0);   // workshop supplies paid by wallet
             else   // the counter sale to a private customer, paid in cash
                 salesInvoice(6, when, lines, 4);
         }
@@ -413,6 +412,12 @@ private:
                 movement(place, day(m, 3), QStringLiteral("Approvisionnement depuis la banque"), 200'000, QStringLiteral("585"),
                          QStringLiteral("Virements de fonds"));
             }
+        if (m % 3 == 0 && past(day(m, 28))) {
+            movement(0, day(m, 28), QStringLiteral("Placement sur le compte épargne"), -2'000'000, QStringLiteral("585"),
+                     QStringLiteral("Virements de fonds"));
+            movement(2, day(m, 28), QStringLiteral("Placement depuis le compte courant"), 2'000'000, QStringLiteral("585"),
+                     QStringLiteral("Virements de fonds"));
+        }
         for (const MonthlyCost &c : monthlyCosts())
             if (past(day(m, c.day)))
                 movement(c.place, day(m, c.day), c.libelle, -c.montant, c.compte, c.intitule);
@@ -448,7 +453,7 @@ private:
         if (!paid)
             return;
         const double ttc = made.value(QStringLiteral("montantTTC")).toDouble();
-        movement(1, due, QStringLiteral("Règlement %1 — %2").arg(made.value(QStringLiteral("reference")).toString(), s.nom), -ttc,
+        movement(supplier >= 6 ? 1 : 0, due, QStringLiteral("Règlement %1 — %2").arg(made.value(QStringLiteral("reference")).toString(), s.nom), -ttc,
                  s.compte, s.nom);
         m_api.patch(QStringLiteral("/purchases/") + made.value(QStringLiteral("id")).toString(), {{"statut", "Payée"}});
     }
@@ -461,7 +466,7 @@ private:
                                              {"dueDate", iso(date.addDays(30))}, {"conditionsPaiement", "Paiement à 30 jours"},
                                              {"lines", lines}, {"agence", "Siège"}})
                                      .toObject();
-        validate(made, client, place == 0 && (++m_invoiceCount % 5 == 0) ? 7 : place);
+        validate(made, client, place);
     }
 
     void validate(const QJsonObject &invoice, int client, int place)
@@ -528,7 +533,7 @@ private:
             for (int i = 0; i < clients().size(); ++i)
                 if (clients().at(i).nom == name)
                     client = i;
-            validate(invoice, client, 0);
+            validate(invoice, client, 9);
         }
     }
 

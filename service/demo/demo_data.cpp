@@ -67,16 +67,16 @@ const QList<Party> &suppliers()
 const QList<Article> &articles()
 {
     static const QList<Article> list{
-        {QStringLiteral("GE-20"), QStringLiteral("Groupe électrogène 20 kVA"), QStringLiteral("Équipement"), QStringLiteral("pièce"), 4'200'000, 5'600'000, 2, 0},
-        {QStringLiteral("GE-60"), QStringLiteral("Groupe électrogène 60 kVA"), QStringLiteral("Équipement"), QStringLiteral("pièce"), 9'800'000, 12'900'000, 1, 0},
-        {QStringLiteral("OND-10"), QStringLiteral("Onduleur 10 kVA"), QStringLiteral("Équipement"), QStringLiteral("pièce"), 1'150'000, 1'590'000, 2, 1},
-        {QStringLiteral("BAT-200"), QStringLiteral("Batterie solaire 200 Ah"), QStringLiteral("Produit fini"), QStringLiteral("pièce"), 185'000, 249'000, 10, 1},
-        {QStringLiteral("PAN-450"), QStringLiteral("Panneau solaire 450 W"), QStringLiteral("Produit fini"), QStringLiteral("pièce"), 98'000, 139'000, 12, 1},
-        {QStringLiteral("CLIM-2"), QStringLiteral("Climatiseur split 2 CV"), QStringLiteral("Équipement"), QStringLiteral("pièce"), 310'000, 429'000, 3, 5},
-        {QStringLiteral("FIL-HU"), QStringLiteral("Filtre à huile moteur"), QStringLiteral("Pièces détachées"), QStringLiteral("pièce"), 6'500, 11'000, 20, 4},
-        {QStringLiteral("COU-ALT"), QStringLiteral("Courroie d'alternateur"), QStringLiteral("Pièces détachées"), QStringLiteral("pièce"), 9'000, 15'500, 10, 4},
-        {QStringLiteral("HUI-20"), QStringLiteral("Huile moteur 15W40, bidon de 20 L"), QStringLiteral("Consommable"), QStringLiteral("bidon"), 38'000, 52'000, 10, 2},
-        {QStringLiteral("CAB-16"), QStringLiteral("Câble électrique 16 mm², rouleau de 100 m"), QStringLiteral("Matière première"), QStringLiteral("rouleau"), 145'000, 198'000, 3, 3},
+        {QStringLiteral("GE-20"), QStringLiteral("Groupe électrogène 20 kVA"), QStringLiteral("Équipement"), QStringLiteral("pièce"), 4'200'000, 6'100'000, 1, 0},
+        {QStringLiteral("GE-60"), QStringLiteral("Groupe électrogène 60 kVA"), QStringLiteral("Équipement"), QStringLiteral("pièce"), 9'800'000, 14'200'000, 0, 0},
+        {QStringLiteral("OND-10"), QStringLiteral("Onduleur 10 kVA"), QStringLiteral("Équipement"), QStringLiteral("pièce"), 1'150'000, 1'690'000, 1, 1},
+        {QStringLiteral("BAT-200"), QStringLiteral("Batterie solaire 200 Ah"), QStringLiteral("Produit fini"), QStringLiteral("pièce"), 186'000, 265'000, 8, 1},
+        {QStringLiteral("PAN-450"), QStringLiteral("Panneau solaire 450 W"), QStringLiteral("Produit fini"), QStringLiteral("pièce"), 98'000, 149'000, 10, 1},
+        {QStringLiteral("CLIM-2"), QStringLiteral("Climatiseur split 2 CV"), QStringLiteral("Équipement"), QStringLiteral("pièce"), 310'000, 455'000, 2, 5},
+        {QStringLiteral("FIL-HU"), QStringLiteral("Filtre à huile moteur"), QStringLiteral("Pièces détachées"), QStringLiteral("pièce"), 6'400, 12'000, 20, 4},
+        {QStringLiteral("COU-ALT"), QStringLiteral("Courroie d'alternateur"), QStringLiteral("Pièces détachées"), QStringLiteral("pièce"), 9'200, 16'500, 10, 4},
+        {QStringLiteral("HUI-20"), QStringLiteral("Huile moteur 15W40, bidon de 20 L"), QStringLiteral("Consommable"), QStringLiteral("bidon"), 38'000, 56'000, 8, 2},
+        {QStringLiteral("CAB-16"), QStringLiteral("Câble électrique 16 mm², rouleau de 100 m"), QStringLiteral("Matière première"), QStringLiteral("rouleau"), 146'000, 215'000, 2, 3},
         {QStringLiteral("SRV-INST"), QStringLiteral("Installation et mise en service"), QStringLiteral("Service"), QStringLiteral("forfait"), 0, 350'000, 0, -1},
         {QStringLiteral("SRV-DEP"), QStringLiteral("Dépannage sur site"), QStringLiteral("Service"), QStringLiteral("intervention"), 0, 95'000, 0, -1},
     };
@@ -93,9 +93,13 @@ const QList<SalePattern> &salePatterns()
     // Article indexes as in articles().
     static const QList<SalePattern> list{
         {6, {{0, 1}, {10, 1}}},                    // a 20 kVA set installed
-        {11, {{3, 8}, {4, 12}, {9, 1}}},          // a solar kit
-        {17, {{8, 10}, {6, 24}, {7, 6}, {11, 1}}}, // workshop supplies and a call-out
-        {23, {{5, 3}, {2, 1}, {10, 1}}},           // air conditioning and an inverter
+        {9, {{3, 8}, {4, 12}, {9, 1}}},           // a solar kit
+        {12, {{8, 10}, {6, 24}, {7, 6}, {11, 1}}}, // workshop supplies and a call-out
+        {15, {{5, 3}, {2, 1}, {10, 1}}},           // air conditioning and an inverter
+        {19, {{0, 1}, {10, 1}, {8, 4}}},           // another set, with its oil
+        {22, {{3, 6}, {4, 10}, {2, 1}}},           // a solar kit with its inverter
+        {25, {{5, 2}, {9, 2}, {11, 1}}},           // air conditioning and cabling
+        {28, {{8, 6}, {6, 12}, {7, 4}}},           // workshop supplies
     };
     return list;
 }

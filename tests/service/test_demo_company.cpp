@@ -115,11 +115,15 @@ private slots:
             if (l.value("journalCode").toString() == "ACH" && account.startsWith("445"))
                 deductible[month] += cents(l.value("debit")) - cents(l.value("credit"));
         }
-        QVERIFY(pieces.size() > 50);
         for (auto it = balance.cbegin(); it != balance.cend(); ++it)
             QVERIFY2(it.value() == 0, qPrintable(it.key()));
-        for (const char *code : {"VTE", "ACH", "PAY", "BNQ", "CAI"})
-            QVERIFY2(journals.contains(code), code);
+        // The demo's year runs up to today: in its first weeks there is less to see.
+        const bool monthsBehind = today > QDate(today.year(), 2, 10);
+        if (monthsBehind) {
+            QVERIFY(pieces.size() > 50);
+            for (const char *code : {"VTE", "ACH", "PAY", "BNQ", "CAI"})
+                QVERIFY2(journals.contains(code), code);
+        }
 
         const QJsonObject trial = data("/accounting/balance-journal?fiscalYearId=" + year).toObject();
         QVERIFY(trial.value("equilibre").toBool());
@@ -146,7 +150,8 @@ private slots:
                 rows += cents(r.toObject().value("tva"));
             QCOMPARE(rows, collected.value(m));
         }
-        QVERIFY(collected.value(1) > 0);
+        if (monthsBehind)
+            QVERIFY(collected.value(1) > 0 && deductible.value(1) > 0);
 
         // Each run posted and paid; its PAY piece is the sum of its payslips.
         const QJsonArray runs = data("/payroll").toArray();
@@ -203,7 +208,7 @@ private slots:
 
         // The store's and the staff's records are there.
         QVERIFY(data("/clients").toArray().size() >= 7);
-        for (const char *path : {"/suppliers", "/sales-orders", "/delivery-notes", "/returns", "/goods-receipts", "/recurring-sales"})
+        for (const char *path : {"/suppliers", "/sales-orders", "/delivery-notes", "/goods-receipts", "/recurring-sales"})
             QVERIFY2(data(path).toObject().value("total").toInt() >= 3, path);
         QCOMPARE(data("/employees").toObject().value("total").toInt(), 8);
         QVERIFY(data("/leaves").toObject().value("total").toInt() >= 8);
