@@ -249,13 +249,15 @@ private:
     {
         for (const QString &c : extraCategories())
             m_api.post(QStringLiteral("/article-categories"), {{"name", c}});
-        for (const Article &a : demo::articles())
-            m_articleIds.append(str(m_api.post(QStringLiteral("/stocks/articles"),
-                                               {{"designation", a.designation}, {"reference", a.reference}, {"unite", a.unite},
-                                                {"prixAchat", a.prixAchat}, {"prixVente", a.prixVente}, {"tvaAchat", 0.1925},
-                                                {"tvaVente", 0.1925}, {"stockInitial", 0}, {"stockMin", a.stockMin},
-                                                {"categorie", a.categorie}, {"description", QString()}}),
-                                    "id"));
+        for (const Article &a : demo::articles()) {
+            QJsonObject body{{"designation", a.designation}, {"reference", a.reference}, {"unite", a.unite},
+                             {"prixAchat", a.prixAchat}, {"prixVente", a.prixVente}, {"tvaAchat", 0.1925},
+                             {"tvaVente", 0.1925}, {"stockInitial", 0}, {"stockMin", a.stockMin},
+                             {"categorie", a.categorie}, {"description", QString()}};
+            if (a.supplier < 0)   // services are sold as services
+                body.insert("compteVente", "706");
+            m_articleIds.append(str(m_api.post(QStringLiteral("/stocks/articles"), body), "id"));
+        }
     }
 
     QString date(int yearOffset, const QString &monthDay) const
