@@ -206,6 +206,8 @@ QVariant RecordTableModel::data(const QModelIndex &index, int role) const
         return c.tone ? QVariant(int(c.tone(m_records.at(index.row())))) : QVariant();
     case KindRole:
         return int(c.kind);
+    case Qt::ToolTipRole:
+        return c.tooltip ? QVariant(c.tooltip(m_records.at(index.row()))) : QVariant();
     default:
         return {};
     }
