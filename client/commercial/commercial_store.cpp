@@ -472,10 +472,14 @@ void CommercialStore::updateFactureVenteStatut(const QString &serviceId, const Q
 void CommercialStore::addArticle(const QJsonObject &article, Done done)
 {
     core::WriteOperation op(core::HttpMethod::Post, QStringLiteral("/stocks/articles"), {{QStringLiteral("stocks")}, {QStringLiteral("stocks-articles")}});
-    op.send(args({}, cm::articleBody(article)), this, [this, done](const core::ApiReply &r) {
+    // An initial stock is recorded as a movement: the history is read again to show it.
+    const bool stocked = article.value(QStringLiteral("stock")).toDouble() != 0;
+    op.send(args({}, cm::articleBody(article)), this, [this, done, stocked](const core::ApiReply &r) {
         if (r.ok) {
             put(C::Articles, cm::articleFromService(r.data.toObject()));
             touch(C::Articles);
+            if (stocked)
+                loadPaged(QStringLiteral("/stock-movements"), {}, C::MouvementsStock, identity);
         }
         if (done)
             done(r);
