@@ -198,6 +198,7 @@ private slots:
         QCOMPARE(signedQuantityText(-2.5), QStringLiteral("−2,5"));
         QCOMPARE(movementTypeText("Sortie"), QStringLiteral("↑ Sortie"));
         QCOMPARE(accountsText({{"compteAchat", "601100"}}), QStringLiteral("🛒 601100"));
+        QCOMPARE(accountsText({{"compteAchat", "601100"}, {"compteVente", "701100"}}), QStringLiteral("🛒 601100\n💰 701100"));
         QCOMPARE(accountsText({}), QStringLiteral("—"));
         QCOMPARE(accountsTooltip({{"compteVente", "701200"}}),
                  QStringLiteral("Compte de charge non défini — défaut 601\nCompte de produit : 701200"));

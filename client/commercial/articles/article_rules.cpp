@@ -231,7 +231,7 @@ QString accountsText(const QJsonObject &a)
         parts << QStringLiteral("🛒 ") + str(a, "compteAchat");
     if (!str(a, "compteVente").isEmpty())
         parts << QStringLiteral("💰 ") + str(a, "compteVente");
-    return parts.isEmpty() ? QStringLiteral("—") : parts.join(QStringLiteral("  "));
+    return parts.isEmpty() ? QStringLiteral("—") : parts.join(QLatin1Char('\n'));
 }
 
 QString accountsTooltip(const QJsonObject &a)

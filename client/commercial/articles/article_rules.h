@@ -100,7 +100,7 @@ QString quantityText(double quantity);
 // The position of a category in the list (its chip colour), −1 when not listed.
 int categoryIndex(const QStringList &categories, const QString &name);
 
-// The accounts column: "🛒 601100 · 💰 701100", one side alone, or "—".
+// The accounts column: "🛒 601100" over "💰 701100", one side alone, or "—".
 QString accountsText(const QJsonObject &article);
 QString accountsTooltip(const QJsonObject &article);
 

@@ -17,9 +17,12 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace veltora::commercial {
@@ -76,7 +79,7 @@ ArticlesPage::ArticlesPage(CommercialStore *store, const QString &userAgency, co
     })
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kit::space::xl, kit::space::xl, kit::space::xl, kit::space::xl);
+    layout->setContentsMargins(kit::space::lg, kit::space::lg, kit::space::lg, kit::space::lg);
     layout->setSpacing(kit::space::md);
     auto *header = new kit::PageHeader(QStringLiteral("Articles"),
                                        QStringLiteral("Catalogue des articles, prix, seuils d'alerte et comptes comptables"), this);
@@ -100,13 +103,24 @@ ArticlesPage::ArticlesPage(CommercialStore *store, const QString &userAgency, co
     auto *chipRow = new QHBoxLayout;
     chipRow->setSpacing(kit::space::sm);
     chipRow->addWidget(plain(QStringLiteral("Catégories :"), this, "label"));
-    m_chips = new QHBoxLayout;
+    // However many categories there are, the bar scrolls sideways rather than widening the page.
+    auto *chipScroll = new QScrollArea(this);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *chipHolder = new QWidget(chipScroll);
+    m_chips = new QHBoxLayout(chipHolder);
+    m_chips->setContentsMargins(0, 0, 0, 0);
     m_chips->setSpacing(kit::space::xs);
-    chipRow->addLayout(m_chips);
+    m_chips->addStretch();
+    chipScroll->setWidget(chipHolder);
+    chipScroll->setFixedHeight(40);
+    chipRow->addWidget(chipScroll, 1);
     auto *addCategory = kit::makeButton(QStringLiteral("+ Nouvelle catégorie"), kit::ButtonKind::Ghost, this);
     addCategory->setObjectName(QStringLiteral("newCategory"));
     chipRow->addWidget(addCategory);
-    chipRow->addStretch();
     layout->addLayout(chipRow);
 
     auto *filters = new QHBoxLayout;
@@ -114,14 +128,17 @@ ArticlesPage::ArticlesPage(CommercialStore *store, const QString &userAgency, co
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Réf, désignation, description…"));
     m_search->setClearButtonEnabled(true);
-    m_search->setMinimumWidth(240);
+    m_search->setMinimumWidth(180);
     filters->addWidget(m_search, 1);
     m_state = new QComboBox(this);
     m_state->addItems({QStringLiteral("Actifs + inactifs"), QStringLiteral("Actifs seulement"), QStringLiteral("Inactifs seulement")});
     filters->addWidget(m_state);
-    m_period = new frame::PeriodFilter(QStringLiteral("Créé entre"), this);
-    filters->addWidget(m_period);
     layout->addLayout(filters);
+    auto *periodRow = new QHBoxLayout;
+    m_period = new frame::PeriodFilter(QStringLiteral("Créé entre"), this);
+    periodRow->addWidget(m_period);
+    periodRow->addStretch();
+    layout->addLayout(periodRow);
 
     m_table = new kit::DataTable(
         {
@@ -132,6 +149,7 @@ ArticlesPage::ArticlesPage(CommercialStore *store, const QString &userAgency, co
                     const QString d = r.value(QStringLiteral("description")).toString().simplified();
                     return QVariant(r.value(QStringLiteral("nom")).toString() + (d.isEmpty() ? QString() : QStringLiteral("\n") + d));
                 };
+                c.tooltip = [](const kit::Record &r) { return r.value(QStringLiteral("nom")).toString(); };
                 return c;
             }(),
             kit::Column::status(QStringLiteral("categorie"), QStringLiteral("Catégorie"),
@@ -222,13 +240,13 @@ void ArticlesPage::rebuildChips()
     if (!m_category.isEmpty() && !categories.contains(m_category))
         m_category.clear();
     const auto add = [this](const QString &label, const QString &name, kit::Tone tone) {
-        auto *b = new QPushButton(label, this);
+        auto *b = new QPushButton(label, m_chips->parentWidget());
         b->setObjectName(QStringLiteral("categoryChip"));
         b->setCursor(Qt::PointingHandCursor);
         b->setProperty("category", name);
         b->setStyleSheet(chipStyle(tone, m_category == name));
         connect(b, &QPushButton::clicked, this, [this, name] { chooseCategory(name); });
-        m_chips->addWidget(b);
+        m_chips->insertWidget(m_chips->count() - 1, b);
         m_chipButtons.append(b);
     };
     add(QStringLiteral("Toutes"), QString(), kit::Tone::Neutral);
@@ -278,6 +296,19 @@ void ArticlesPage::rebuild()
         records.append(a.toVariantMap());
     m_table->setLoading(m_store->isLoading() && !m_store->hasLoaded());
     m_table->setRecords(records);
+    // Ten columns share a 1280 px window: the others give way so the designation keeps room.
+    static const int caps[] = {90, 0, 130, 64, 120, 120, 70, 95, 80};
+    QHeaderView *header = m_table->view()->horizontalHeader();
+    header->setMinimumSectionSize(40);
+    for (int c = 0; c < int(std::size(caps)); ++c) {
+        if (caps[c] == 0) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            continue;
+        }
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        if (header->sectionSize(c) > caps[c])
+            header->resizeSection(c, caps[c]);
+    }
 }
 
 ArticleDialog *ArticlesPage::openArticle(const QString &id)

@@ -132,7 +132,7 @@ StockPage::StockPage(CommercialStore *store, const QString &userAgency, const QS
     , m_agencies(agencies.isEmpty() ? QStringList{QStringLiteral("Siège")} : agencies)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kit::space::xl, kit::space::xl, kit::space::xl, kit::space::xl);
+    layout->setContentsMargins(kit::space::lg, kit::space::lg, kit::space::lg, kit::space::lg);
     layout->setSpacing(kit::space::md);
     QString subtitle = QStringLiteral("Niveaux d'inventaire et mouvements de stock");
     if (!userAgency.isEmpty())
@@ -167,7 +167,7 @@ StockPage::StockPage(CommercialStore *store, const QString &userAgency, const QS
     filters->setSpacing(kit::space::sm);
     m_search = new QLineEdit(this);
     m_search->setClearButtonEnabled(true);
-    m_search->setMinimumWidth(220);
+    m_search->setMinimumWidth(160);
     filters->addWidget(m_search, 1);
     m_category = new QComboBox(this);
     filters->addWidget(m_category);
