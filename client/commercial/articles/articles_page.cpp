@@ -329,6 +329,7 @@ ArticleDialog *ArticlesPage::openArticle(const QString &id)
         m_notice->show(kit::MessageKind::Success, text);
     });
     dialog->open();
+    dialog->referenceEdit()->setFocus();
     return dialog;
 }
 
@@ -381,6 +382,7 @@ kit::ModalDialog *ArticlesPage::openCategory()
         });
     });
     dialog->open();
+    name->setFocus();
     return dialog;
 }
 

@@ -15,6 +15,7 @@
 #include "domain/commercial/stock_rules.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +64,7 @@ MovementDialog::MovementDialog(CommercialStore *store, const QString &userAgency
     m_quantity = new QSpinBox(this);
     m_quantity->setRange(-1000000000, 1000000000);
     m_quantity->setSingleStep(1);
+    m_quantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_quantityField = new kit::FormField(QStringLiteral("Quantité (+ ou −)"), m_quantity, true, this);
     addBodyWidget(m_quantityField);
     m_reference = new QLineEdit(this);
@@ -247,7 +249,10 @@ StockPage::StockPage(CommercialStore *store, const QString &userAgency, const QS
             kit::Column::date(QStringLiteral("date"), QStringLiteral("Date")),
             computed(QStringLiteral("Article"),
                      [](const kit::Record &r) {
-                         return QVariant(r.value(QStringLiteral("articleNom")).toString() + QStringLiteral("\n") + r.value(QStringLiteral("articleId")).toString());
+                         // The article's own reference identifies it to the user better than the service's id.
+                         const QString ref = r.value(QStringLiteral("articleReference")).toString();
+                         return QVariant(r.value(QStringLiteral("articleNom")).toString() + QStringLiteral("\n")
+                                         + (ref.isEmpty() ? r.value(QStringLiteral("articleId")).toString() : ref));
                      }),
             computed(QStringLiteral("Type"), [](const kit::Record &r) { return QVariant(movementTypeText(r.value(QStringLiteral("type")).toString())); }),
             [] {
@@ -353,9 +358,15 @@ void StockPage::rebuild()
         mf.type = m_type->currentData().toString();
         mf.period = m_period->period();
         const QList<QJsonObject> rows = filterMovements(moves, mf);
+        QHash<QString, QString> references;
+        for (const QJsonObject &a : m_store->articles())
+            references.insert(a.value(QStringLiteral("id")).toString(), a.value(QStringLiteral("reference")).toString());
         QList<kit::Record> records;
-        for (const QJsonObject &m : rows)
-            records.append(m.toVariantMap());
+        for (const QJsonObject &m : rows) {
+            kit::Record r = m.toVariantMap();
+            r.insert(QStringLiteral("articleReference"), references.value(m.value(QStringLiteral("articleId")).toString()));
+            records.append(r);
+        }
         m_movements->setLoading(loading);
         m_movements->setRecords(records);
         m_count->setText(countText(int(rows.size()), QStringLiteral("mouvement"), QStringLiteral("mouvements")));
@@ -371,6 +382,8 @@ MovementDialog *StockPage::openMovement()
         m_notice->show(kit::MessageKind::Success, text);
     });
     dialog->open();
+    dialog->quantity()->setFocus();
+    dialog->quantity()->selectAll();
     return dialog;
 }
 
