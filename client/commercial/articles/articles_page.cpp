@@ -116,7 +116,7 @@ ArticlesPage::ArticlesPage(CommercialStore *store, const QString &userAgency, co
     m_chips->setSpacing(kit::space::xs);
     m_chips->addStretch();
     chipScroll->setWidget(chipHolder);
-    chipScroll->setFixedHeight(40);
+    chipScroll->setFixedHeight(46);
     chipRow->addWidget(chipScroll, 1);
     auto *addCategory = kit::makeButton(QStringLiteral("+ Nouvelle catégorie"), kit::ButtonKind::Ghost, this);
     addCategory->setObjectName(QStringLiteral("newCategory"));
