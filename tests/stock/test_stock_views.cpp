@@ -18,6 +18,8 @@
 #include "client/frame/kit/stat_card.h"
 #include "client/frame/kit/theme.h"
 #include "domain/money/money.h"
+#include "service/auth/session.h"
+#include "service/storage/database.h"
 #include "tests/support/http_call.h"
 #include "tests/support/test_service.h"
 
@@ -33,6 +35,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
+#include <QUuid>
 #include <QtTest>
 
 using namespace veltora;
@@ -97,6 +100,21 @@ private:
             if (v.toObject()["reference"].toString() == reference)
                 return v.toObject();
         return {};
+    }
+
+    // A colleague of the current account restricted to the agency `agence` (created here).
+    QString restrictedColleague(const QString &agence)
+    {
+        using namespace veltora::service;
+        Connection c(m_service.databasePath());
+        const QString agenceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        c.execute("INSERT INTO agences (id, company_id, code, nom) VALUES (?, ?, ?, ?)", {agenceId, m_account.companyId, "DLA", agence});
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        c.execute("INSERT INTO users (id, email, first_name, last_name, account_type, role, modules, company_id, email_verified, is_restricted)"
+                  " VALUES (?, ?, 'Paul', 'Mbarga', 'COMPANY', 'MANAGER', '[\"gestion\"]', ?, 1, 1)",
+                  {id, id + "@exemple.test", m_account.companyId});
+        c.execute("INSERT INTO agence_members (agence_id, user_id) VALUES (?, ?)", {agenceId, id});
+        return m_service.mintToken(*sessionClaims(c, id, QDateTime::currentSecsSinceEpoch(), 900));
     }
 
 private slots:
@@ -366,6 +384,53 @@ private slots:
         QCOMPARE(list->filter()->rowCount(), 1);
         QCOMPARE(page->countLabel()->text(), QStringLiteral("1 mouvement"));
         shoot(&window, "stock-movements");
+    }
+
+    // An agency user sees its agency's articles and movements, and its movements stay there.
+    void agencyUserSeesItsAgency()
+    {
+        seedCompany();
+        const QString agence = QStringLiteral("Agence Douala — Akwa");
+        call("POST", "/stocks/articles", {{"designation", "Fer à béton 12 mm"}, {"reference", "FER-12"}, {"categorie", "Matière première"},
+                                          {"stockInitial", 40}, {"stockMin", 10}, {"prixAchat", 3000}, {"agence", agence}});
+        const QString colleague = restrictedColleague(agence);
+        core::TokenHolder::instance().set(colleague);
+        QWidget window;
+        CommercialStore store(&window);
+        store.load();
+        auto *page = new StockPage(&store, agence, {"Siège", agence}, &window);
+        window.resize(1280, 800);
+        page->resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(loaded(store));
+        QTRY_COMPARE(page->levels()->filter()->rowCount(), 1);
+        QCOMPARE(cell(page->levels(), 0, 7), agence);
+        bool subtitled = false;
+        for (QLabel *l : page->findChildren<QLabel *>())
+            subtitled = subtitled || l->text() == QStringLiteral("Niveaux d'inventaire et mouvements de stock · ") + agence;
+        QVERIFY(subtitled);
+        QPointer<MovementDialog> dialog = page->openMovement();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->agencyBox()->currentText(), agence);
+        QVERIFY(!dialog->agencyBox()->isEnabled());
+        dialog->typeBox()->setCurrentText("Entrée");
+        dialog->quantity()->setValue(5);
+        dialog->primaryButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
+        QTRY_COMPARE(cell(page->levels(), 0, 2), QStringLiteral("45"));
+        core::TokenHolder::instance().set(m_account.accessToken);
+        const QJsonArray moves = call("GET", "/stock-movements").json.value("data").toObject()["items"].toArray();
+        QCOMPARE(moves.first().toObject()["agence"].toString(), agence);
+        QCOMPARE(moves.first().toObject()["reference"].toString(), QStringLiteral("Saisie manuelle"));
+
+        auto *catalogue = new ArticlesPage(&store, agence, {"Siège", agence}, "XAF", &window);
+        catalogue->resize(1280, 800);
+        QCOMPARE(catalogue->table()->filter()->rowCount(), 1);
+        QPointer<ArticleDialog> article = catalogue->openArticle();
+        QCOMPARE(article->agencyBox()->currentText(), agence);
+        QVERIFY(!article->agencyBox()->isEnabled());
+        article->reject();
     }
 };
 
