@@ -249,10 +249,11 @@ StockPage::StockPage(CommercialStore *store, const QString &userAgency, const QS
             kit::Column::date(QStringLiteral("date"), QStringLiteral("Date")),
             computed(QStringLiteral("Article"),
                      [](const kit::Record &r) {
-                         // The article's own reference identifies it to the user better than the service's id.
+                         // The article's own reference identifies it to the user better than the service's id
+                         // (a deleted article keeps its name alone).
                          const QString ref = r.value(QStringLiteral("articleReference")).toString();
-                         return QVariant(r.value(QStringLiteral("articleNom")).toString() + QStringLiteral("\n")
-                                         + (ref.isEmpty() ? r.value(QStringLiteral("articleId")).toString() : ref));
+                         const QString name = r.value(QStringLiteral("articleNom")).toString();
+                         return QVariant(ref.isEmpty() ? name : name + QStringLiteral("\n") + ref);
                      }),
             computed(QStringLiteral("Type"), [](const kit::Record &r) { return QVariant(movementTypeText(r.value(QStringLiteral("type")).toString())); }),
             [] {
