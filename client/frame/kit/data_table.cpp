@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -77,11 +78,27 @@ public:
             // Drawn by hand so that cells, headers and totals share one padding.
             const QRect r = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
             const int align = index.data(Qt::TextAlignmentRole).toInt();
-            const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, r.width());
+            const QString full = index.data().toString();
             painter->save();
             painter->setFont(option.font);
             painter->setPen(tone.isValid() ? toneColours(Tone(tone.toInt())).solid : QColor(grey::c800));
-            painter->drawText(r, align ? align : int(Qt::AlignLeft | Qt::AlignVCenter), text);
+            const int newline = int(full.indexOf(QLatin1Char('\n')));
+            if (newline >= 0) {
+                // A second line (a description under a name) in small grey type.
+                const int horizontal = (align ? align : int(Qt::AlignLeft)) & Qt::AlignHorizontal_Mask;
+                const int half = r.height() / 2;
+                painter->drawText(r.adjusted(0, 0, 0, -half), horizontal | Qt::AlignBottom,
+                                  option.fontMetrics.elidedText(full.left(newline), Qt::ElideRight, r.width()));
+                QFont small = option.font;
+                small.setPixelSize(qMax(9, QFontInfo(option.font).pixelSize() - 2));
+                painter->setFont(small);
+                painter->setPen(QColor(grey::c500));
+                painter->drawText(r.adjusted(0, half, 0, 0), horizontal | Qt::AlignTop,
+                                  QFontMetrics(small).elidedText(full.mid(newline + 1).simplified(), Qt::ElideRight, r.width()));
+            } else {
+                const QString text = option.fontMetrics.elidedText(full, Qt::ElideRight, r.width());
+                painter->drawText(r, align ? align : int(Qt::AlignLeft | Qt::AlignVCenter), text);
+            }
             painter->restore();
             return;
         }
@@ -108,7 +125,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const auto kind = ColumnKind(index.data(RecordTableModel::KindRole).toInt());
-        QSize s(option.fontMetrics.horizontalAdvance(index.data().toString()), kRowHeight);
+        int textWidth = 0;
+        for (const QString &line : index.data().toString().split(QLatin1Char('\n')))
+            textWidth = qMax(textWidth, option.fontMetrics.horizontalAdvance(line));
+        QSize s(textWidth, kRowHeight);
         if (kind == ColumnKind::Status)
             s.setWidth(StatusChip::chipSize(option.font, index.data().toString()).width());
         if (kind == ColumnKind::Actions) {

@@ -34,6 +34,7 @@ struct Column
     std::function<QVariant(const Record &)> value;     // computed value instead of `key`
     std::function<QString(const QVariant &)> format;   // overrides the kind's formatting (e.g. company money)
     std::function<Tone(const Record &)> tone;          // colour of the cell text / chip
+    std::function<QString(const Record &)> tooltip;   // the cell's tooltip; empty: none
     int align = 0;                                     // Qt::Alignment; 0 = by kind
     std::function<QString(const Record &)> tooltip;    // the cell's tooltip
     std::function<bool(const Record &)> muted;         // greyed text (a row offered, not yet the company's)
