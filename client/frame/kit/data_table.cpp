@@ -132,10 +132,14 @@ public:
         if (kind == ColumnKind::Status)
             s.setWidth(StatusChip::chipSize(option.font, index.data().toString()).width());
         if (kind == ColumnKind::Actions) {
+            // The actions this row offers: rows offering different ones share no wasted width.
+            const Record record = index.data(RecordTableModel::RecordRole).toMap();
             const QFontMetrics fm(actionFont(option.font));
             int w = 0;
-            for (const RowAction &a : m_table->rowActions())
-                w += fm.horizontalAdvance(a.label) + kActionGap;
+            for (const RowAction &a : m_table->rowActions()) {
+                if (!a.visible || a.visible(record))
+                    w += fm.horizontalAdvance(a.label) + kActionGap;
+            }
             s.setWidth(w);
         }
         return QSize(s.width() + 2 * kCellPadding, kRowHeight);
@@ -272,8 +276,13 @@ DataTable::DataTable(QList<Column> columns, QWidget *parent)
     connect(m_search, &QLineEdit::textChanged, m_filter, &RecordFilterModel::setSearchText);
 
     m_chipGroup->setExclusive(true);
-    connect(m_chipGroup, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton *b) { m_filter->setActiveChip(b->property("chipId").toString()); });
+    connect(m_chipGroup, &QButtonGroup::buttonClicked, this, [this](QAbstractButton *b) {
+        const QString id = b->property("chipId").toString();
+        if (m_chipsToggle && id == m_filter->activeChip() && !m_filter->chips().isEmpty())
+            setActiveChip(m_filter->chips().first().id);
+        else
+            m_filter->setActiveChip(id);
+    });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -464,6 +473,11 @@ void DataTable::setActiveChip(const QString &id)
             b->setChecked(true);
     }
     m_filter->setActiveChip(id);
+}
+
+QString DataTable::activeChip() const
+{
+    return m_filter->activeChip();
 }
 
 void DataTable::updateChipLabels()

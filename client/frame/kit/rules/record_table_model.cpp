@@ -203,7 +203,11 @@ QVariant RecordTableModel::data(const QModelIndex &index, int role) const
     case RecordRole:
         return m_records.at(index.row());
     case ToneRole:
-        return c.tone ? QVariant(int(c.tone(m_records.at(index.row())))) : QVariant();
+        if (c.tone)
+            return int(c.tone(m_records.at(index.row())));
+        return c.muted && c.muted(m_records.at(index.row())) ? QVariant(int(Tone::Neutral)) : QVariant();
+    case Qt::ToolTipRole:
+        return c.tooltip ? QVariant(c.tooltip(m_records.at(index.row()))) : QVariant();
     case KindRole:
         return int(c.kind);
     case Qt::ToolTipRole:
