@@ -531,4 +531,13 @@ void CommercialStore::deleteArticle(const QString &id, Done done)
     }, &client());
 }
 
+void CommercialStore::refreshStock()
+{
+    // The first load reads them anyway.
+    if (!m_loaded || m_pending > 0)
+        return;
+    loadPaged(QStringLiteral("/stocks/articles"), {}, C::Articles, cm::articleFromService);
+    loadPaged(QStringLiteral("/stock-movements"), {}, C::MouvementsStock, identity);
+}
+
 } // namespace veltora::commercial

@@ -91,6 +91,9 @@ public:
     void addArticle(const QJsonObject &article, Done done = {});
     void updateArticle(const QString &id, const QJsonObject &change, Done done = {});
     void deleteArticle(const QString &id, Done done = {});
+    // Reads the articles and the stock movements again: invoices and receipts move stock on the
+    // service, so the stock views take them afresh when they open.
+    void refreshStock();
 
 signals:
     void collectionChanged(veltora::commercial::CommercialStore::Collection collection);

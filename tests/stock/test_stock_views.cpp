@@ -386,6 +386,27 @@ private slots:
         shoot(&window, "stock-movements");
     }
 
+    // Stock moved elsewhere (an invoice, a receipt, another user) shows when the view opens.
+    void stockViewReadsTheServiceWhenOpened()
+    {
+        seedCompany();
+        QWidget window;
+        CommercialStore store(&window);
+        store.load();
+        QVERIFY(loaded(store));
+        const QString ciment = store.articles().last()["id"].toString();
+        QCOMPARE(call("POST", "/stock-movements", {{"articleId", ciment}, {"type", "Sortie"}, {"quantite", -2}, {"reference", "FV-2026-0001"}}).status, 201);
+        auto *page = new StockPage(&store, QString(), {"Siège"}, &window);
+        window.resize(1280, 800);
+        page->resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(cell(page->levels(), rowOf(page->levels(), 0, "Ciment"), 2), QStringLiteral("3"));
+        page->tabs()->setCurrentIndex(1);
+        QTRY_COMPARE(page->movements()->filter()->rowCount(), 3);
+        QCOMPARE(cell(page->movements(), 0, 4), QStringLiteral("FV-2026-0001"));
+    }
+
     // An agency user sees its agency's articles and movements, and its movements stay there.
     void agencyUserSeesItsAgency()
     {

@@ -225,6 +225,7 @@ ArticlesPage::ArticlesPage(CommercialStore *store, const QString &userAgency, co
     connect(m_store, &CommercialStore::loadingChanged, this, &ArticlesPage::rebuild);
     rebuildChips();
     rebuild();
+    m_store->refreshStock();
 }
 
 QList<QPushButton *> ArticlesPage::categoryChips() const

@@ -296,6 +296,7 @@ StockPage::StockPage(CommercialStore *store, const QString &userAgency, const QS
     });
     connect(m_store, &CommercialStore::loadingChanged, this, &StockPage::rebuild);
     switchTab(0);
+    m_store->refreshStock();
 }
 
 void StockPage::switchTab(int index)
