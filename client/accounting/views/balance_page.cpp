@@ -222,7 +222,7 @@ void BalancePage::load()
             if (!r.ok)
                 m_failed = true;
             else
-                (*ledgers)[i] = YearReply{year, r.data.toObject()};
+                (*ledgers)[i] = YearReply{year, {}, r.body};
             finish();
         });
     }
