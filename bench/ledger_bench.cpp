@@ -202,5 +202,11 @@ int main(int argc, char **argv)
                     page.table()->model()->rowCount());
     }
     std::printf("at the end: %s\n", qPrintable(memory()));
+
+    // VELTORA_BENCH_SHOW=seconds: the page is left open to be looked at.
+    if (const int show = qEnvironmentVariableIntValue("VELTORA_BENCH_SHOW"); show > 0) {
+        QTimer::singleShot(show * 1000, &app, &QApplication::quit);
+        app.exec();
+    }
     return 0;
 }
