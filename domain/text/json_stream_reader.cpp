@@ -1,5 +1,7 @@
 #include "domain/text/json_stream_reader.h"
 
+#include <cstring>
+
 namespace veltora::domain {
 
 namespace {
@@ -263,20 +265,19 @@ bool JsonStreamReader::skipString()
         return false;
     }
     ++m_pos;
+    // Skipped texts are only delimited, not checked: the closing quote is the first one that
+    // follows an even run of backslashes. Most of a large reply is stepped over this way.
     while (m_pos < m_size) {
-        const char c = m_data[m_pos];
-        if (c == '"') {
-            ++m_pos;
-            return true;
-        }
-        if (c == '\\') {
-            // Escapes are checked when read; skipping only needs to step over the escaped byte.
-            m_pos += 2;
-            continue;
-        }
-        if (static_cast<unsigned char>(c) < 0x20)
+        const void *found = std::memchr(m_data + m_pos, '"', size_t(m_size - m_pos));
+        if (!found)
             break;
-        ++m_pos;
+        const qsizetype quote = static_cast<const char *>(found) - m_data;
+        qsizetype slashes = 0;
+        while (quote - 1 - slashes >= m_pos && m_data[quote - 1 - slashes] == '\\')
+            ++slashes;
+        m_pos = quote + 1;
+        if (slashes % 2 == 0)
+            return true;
     }
     fail();
     return false;

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QSet>
 #include <algorithm>
+#include <numeric>
 
 namespace veltora::accounting {
 
@@ -87,11 +88,11 @@ void readLine(domain::JsonStreamReader &r, JournalLine &l, SharedTexts &shared, 
         else if (n == "journalCode")
             l.journalCode = shared.take(r);
         else if (n == "reference")
-            l.reference = r.readString();
+            l.reference = shared.take(r);
         else if (n == "pieceId")
-            l.pieceId = r.readString();
+            l.pieceId = shared.take(r);
         else if (n == "pieceNumber")
-            l.pieceNumber = r.readString();
+            l.pieceNumber = shared.take(r);
         else if (n == "pieceUrl")
             l.pieceUrl = shared.take(r);
         else if (n == "pieceName")
@@ -158,13 +159,20 @@ QList<JournalLine> journalLinesFromReply(QByteArrayView body, bool *ok)
     return out;
 }
 
-PreparedJournal::PreparedJournal(QList<JournalLine> lines) : m_lines(std::move(lines))
+PreparedJournal::PreparedJournal(QList<JournalLine> lines)
 {
-    std::stable_sort(m_lines.begin(), m_lines.end(), [](const JournalLine &a, const JournalLine &b) {
+    // Sorting positions, then moving each line once, costs far less than moving whole lines.
+    QVector<int> order(lines.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&lines](int x, int y) {
+        const JournalLine &a = lines.at(x), &b = lines.at(y);
         if (a.date != b.date)
             return a.date > b.date;
         return a.pieceId > b.pieceId;
     });
+    m_lines.reserve(lines.size());
+    for (int i : order)
+        m_lines.append(std::move(lines[i]));
     m_group.resize(m_lines.size());
     QHash<QString, int> byPiece, byReference;
     QSet<QString> seenCodes;
