@@ -7,6 +7,9 @@
 #include "client/accounting/views/grand_livre_page.h"
 #include "client/accounting/views/ledger_range_bar.h"
 #include "client/core/api_client.h"
+#if __has_include("client/core/raw_reply.h")
+#include "client/core/raw_reply.h"
+#endif
 #include "client/core/session.h"
 #include "tests/support/http_call.h"
 #include "tests/support/test_service.h"
@@ -148,7 +151,12 @@ int main(int argc, char **argv)
     });
     ticker.start();
 
+    qint64 resetAt = -1;
     accounting::GrandLivrePage page(QStringLiteral("411"));
+    QObject::connect(page.table()->model(), &QAbstractItemModel::modelReset, &app, [&] {
+        if (replyAt >= 0 && resetAt < 0 && page.loaded())
+            resetAt = clock.elapsed();
+    });
     page.resize(1440, 900);
     PaintWatch watch;
     watch.onPaint = [&] {
@@ -177,6 +185,9 @@ int main(int argc, char **argv)
                 shownDebit == expectedDebit ? "exact" : "DIFFERENT");
     std::printf("reply to first paint: %lld ms (longest interface stall meanwhile: %lld ms)\n", (long long)(paintAt - replyAt),
                 (long long)worstStall);
+    if (resetAt >= 0)
+        std::printf("  of which: reply to the list's model filled %lld ms, then to the first paint %lld ms\n", (long long)(resetAt - replyAt),
+                    (long long)(paintAt - resetAt));
     std::printf("after first paint: %s\n", qPrintable(memory()));
 
     // Scrolling: page steps through the whole list, each repainted.
@@ -202,6 +213,34 @@ int main(int argc, char **argv)
                     page.table()->model()->rowCount());
     }
     std::printf("at the end: %s\n", qPrintable(memory()));
+    std::fflush(stdout);
+
+#if __has_include("client/core/raw_reply.h")
+    // Each step alone on the same reply: the document path the view used before, then the stream.
+    {
+        const testing::HttpResult r = testing::httpCall(network, "GET",
+                                                        service.baseUrl() + "/accounting/grand-livre-journal?fiscalYearId=" + yearId, {},
+                                                        {{"Authorization", "Bearer " + a.accessToken.toLatin1()}});
+        domain::FiscalYear y;
+        y.id = yearId;
+        y.year = 2026;
+        QElapsedTimer one;
+        one.start();
+        const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+        const double parse = one.nsecsElapsed() / 1e6;
+        one.restart();
+        const QList<accounting::LedgerAccount> before = accounting::mergeLedger({accounting::YearReply{y, doc.object()["data"].toObject()}});
+        std::printf("before — document (interface thread): %.0f ms; accounts read out of it: %.0f ms\n", parse, one.nsecsElapsed() / 1e6);
+        one.restart();
+        const core::ApiReply raw = core::envelope::interpretRaw(r.status, {}, r.body);
+        std::printf("now — envelope read in place (interface thread): %.1f ms\n", one.nsecsElapsed() / 1e6);
+        one.restart();
+        const QList<accounting::LedgerAccount> now = accounting::mergeLedger({accounting::YearReply{y, {}, raw.body}});
+        std::printf("now — stream read into accounts, sorted, balances run (worker): %.0f ms, %lld accounts\n", one.nsecsElapsed() / 1e6,
+                    (long long)now.size());
+    }
+#endif
+    std::fflush(stdout);
 
     // VELTORA_BENCH_SHOW=seconds: the page is left open to be looked at.
     if (const int show = qEnvironmentVariableIntValue("VELTORA_BENCH_SHOW"); show > 0) {

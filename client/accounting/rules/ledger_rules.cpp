@@ -226,11 +226,16 @@ QList<LedgerAccount> ledgerAccountsFromReply(QByteArrayView body, const domain::
     return good ? out : QList<LedgerAccount>();
 }
 
-QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies)
+QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies, bool *ok)
 {
     std::map<QString, LedgerAccount> byNumber; // text order
+    if (ok)
+        *ok = true;
     for (const YearReply &r : replies) {
-        QList<LedgerAccount> part = r.body.isEmpty() ? ledgerAccountsFromJson(r) : ledgerAccountsFromReply(r.body, r.year);
+        bool read = true;
+        QList<LedgerAccount> part = r.body.isEmpty() ? ledgerAccountsFromJson(r) : ledgerAccountsFromReply(r.body, r.year, &read);
+        if (!read && ok)
+            *ok = false;
         for (LedgerAccount &p : part) {
             LedgerAccount &a = byNumber[p.account];
             if (a.account.isEmpty()) {
@@ -249,7 +254,10 @@ QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies)
     for (auto &[number, a] : byNumber) {
         if (a.lines.isEmpty() && a.opening == 0)
             continue;
-        std::stable_sort(a.lines.begin(), a.lines.end(), [](const LedgerLine &x, const LedgerLine &y) { return x.date < y.date; });
+        const auto byDate = [](const LedgerLine &x, const LedgerLine &y) { return x.date < y.date; };
+        // The service sends each year's lines by date: only years put side by side need sorting.
+        if (!std::is_sorted(a.lines.cbegin(), a.lines.cend(), byDate))
+            std::stable_sort(a.lines.begin(), a.lines.end(), byDate);
         runBalances(a);
         out.append(std::move(a));
     }

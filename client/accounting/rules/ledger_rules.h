@@ -71,7 +71,8 @@ struct YearReply
 
 // Merges the years' ledgers by account number (title first met), sorts lines by date (equal days
 // keep their order) and runs each account's balance from its opening.
-QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies);
+// `ok` is false when a reply's bytes are no ledger reply.
+QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies, bool *ok = nullptr);
 void runBalances(LedgerAccount &account);
 // One year's ledger straight from the reply's bytes (envelope, data.comptes), no document built:
 // accounts in reply order, lines in reply order, balances not run. `ok` is false when the bytes

@@ -189,7 +189,9 @@ void BalancePage::load()
             return;
         if (!m_failed) {
             m_rows = mergeBalance(*balances);
-            m_open = mergeLedger(*ledgers);
+            bool ok = false;
+            m_open = mergeLedger(*ledgers, &ok);
+            m_failed = !ok;
         }
         m_loadedOnce = true;
         rebuild();

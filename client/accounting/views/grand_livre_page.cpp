@@ -259,7 +259,9 @@ void GrandLivrePage::load()
             for (const YearReply &y : std::as_const(*replies))
                 bytes += y.body.size();
             if (bytes < kReadInBackground) {
-                showLedger(mergeLedger(*replies));
+                bool ok = false;
+                QList<LedgerAccount> accounts = mergeLedger(*replies, &ok);
+                showLedger(std::move(accounts), ok);
                 return;
             }
             // A large range is read, sorted and balanced on a worker; the page keeps answering.
@@ -267,20 +269,22 @@ void GrandLivrePage::load()
             QPointer<GrandLivrePage> self(this);
             const QList<YearReply> all = *replies;
             QThreadPool::globalInstance()->start([self, all, generation] {
-                QList<LedgerAccount> accounts = mergeLedger(all);
-                QMetaObject::invokeMethod(qApp, [self, accounts = std::move(accounts), generation]() mutable {
+                bool ok = false;
+                QList<LedgerAccount> accounts = mergeLedger(all, &ok);
+                QMetaObject::invokeMethod(qApp, [self, accounts = std::move(accounts), generation, ok]() mutable {
                     if (self && generation == self->m_generation)
-                        self->showLedger(std::move(accounts));
+                        self->showLedger(std::move(accounts), ok);
                 });
             });
         });
     }
 }
 
-void GrandLivrePage::showLedger(QList<LedgerAccount> accounts)
+void GrandLivrePage::showLedger(QList<LedgerAccount> accounts, bool ok)
 {
     m_reading = false;
-    m_accounts = std::move(accounts);
+    m_failed = !ok;
+    m_accounts = ok ? std::move(accounts) : QList<LedgerAccount>();
     m_loadedOnce = true;
     rebuild();
 }

@@ -54,7 +54,7 @@ private:
     void loadYears();
     void load();
     void rebuild();
-    void showLedger(QList<LedgerAccount> accounts);
+    void showLedger(QList<LedgerAccount> accounts, bool ok);
     void onTick(int row, bool checked);
     void updateSelectionBar();
     void lettrer();

@@ -299,14 +299,20 @@ void JournalPage::onJournal()
     m_failed = false;
     const QByteArray body = state.body;
     const quint64 generation = ++m_generation;
+    // Null when the bytes are no journal reply.
+    const auto prepare = [](const QByteArray &bytes) -> std::shared_ptr<const PreparedJournal> {
+        bool ok = false;
+        QList<JournalLine> lines = journalLinesFromReply(bytes, &ok);
+        return ok ? std::make_shared<const PreparedJournal>(std::move(lines)) : nullptr;
+    };
     if (body.size() < kPrepareInBackground) {
-        showPrepared(std::make_shared<const PreparedJournal>(journalLinesFromReply(body)), generation);
+        showPrepared(prepare(body), generation);
         return;
     }
     // A large year is read and grouped on a worker; the list keeps answering meanwhile.
     QPointer<JournalPage> self(this);
-    QThreadPool::globalInstance()->start([self, body, generation] {
-        auto prepared = std::make_shared<const PreparedJournal>(journalLinesFromReply(body));
+    QThreadPool::globalInstance()->start([self, body, generation, prepare] {
+        auto prepared = prepare(body);
         QMetaObject::invokeMethod(qApp, [self, prepared, generation] {
             if (self)
                 self->showPrepared(prepared, generation);
@@ -319,6 +325,11 @@ void JournalPage::showPrepared(std::shared_ptr<const PreparedJournal> journal, q
     if (generation != m_generation)
         return; // a newer reply is on its way
     m_loading = false;
+    if (!journal) {
+        m_failed = true;
+        refreshState();
+        return;
+    }
     m_journal = std::move(journal);
     // The filter: offered journals, then the other codes found in the lines.
     const QString current = m_filter->currentData().toString();
