@@ -402,15 +402,28 @@ void JsonStreamReader::skipValue()
 {
     switch (peek()) {
     case Kind::Object:
-        beginObject();
-        while (nextMember())
-            skipValue();
+    case Kind::Array: {
+        // Stepped over by its delimiters only: brackets counted outside texts, nothing checked
+        // inside, which is what lets a reader pass a large member it does not want quickly.
+        qsizetype depth = 0;
+        while (m_pos < m_size) {
+            const char c = m_data[m_pos];
+            if (c == '"') {
+                if (!skipString())
+                    return;
+                continue;
+            }
+            ++m_pos;
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0)
+                    return;
+            }
+        }
+        fail();
         return;
-    case Kind::Array:
-        beginArray();
-        while (nextElement())
-            skipValue();
-        return;
+    }
     case Kind::String:
         skipString();
         return;

@@ -126,7 +126,7 @@ void readLedgerLines(domain::JsonStreamReader &r, LedgerTexts &texts, const doma
             else if (n == "journalCode")
                 l.journalCode = texts.take(r);
             else if (n == "reference")
-                l.reference = r.readString();
+                l.reference = texts.take(r);
             else if (n == "label")
                 l.label = texts.take(r);
             else if (n == "debit")
