@@ -17,10 +17,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -31,6 +33,24 @@
 using namespace veltora;
 
 namespace {
+// A GET waited for as long as the service takes (the test helper gives up after 30 s, which a
+// loaded machine can exceed on these replies).
+testing::HttpResult getAll(QNetworkAccessManager &network, const QString &url, const QString &token)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    QNetworkReply *reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    testing::HttpResult r;
+    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.body = reply->readAll();
+    reply->deleteLater();
+    return r;
+}
+
 double ms(QElapsedTimer &t)
 {
     const double v = t.nsecsElapsed() / 1e6;
@@ -79,8 +99,7 @@ int main(int argc, char **argv)
     }
     std::printf("seeding %d lines through the engine: %.0f ms\n", wanted, ms(t));
 
-    const testing::HttpResult reply = testing::httpCall(network, "GET", service.baseUrl() + "/accounting/journal?fiscalYearId=" + yearId, {},
-                                                        {{"Authorization", "Bearer " + a.accessToken.toLatin1()}});
+    const testing::HttpResult reply = getAll(network, service.baseUrl() + "/accounting/journal?fiscalYearId=" + yearId, a.accessToken);
     const double serve = ms(t);
     std::printf("GET /accounting/journal: HTTP %d, %.1f MB, %.0f ms (service and transfer)\n", reply.status, reply.body.size() / 1e6, serve);
 

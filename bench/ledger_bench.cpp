@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,6 +41,24 @@ QString memory()
         if (line.startsWith("VmRSS") || line.startsWith("VmHWM"))
             out << QString::fromLatin1(line.simplified());
     return out.join(QStringLiteral(", "));
+}
+
+// A GET waited for as long as the service takes (the test helper gives up after 30 s, which a
+// loaded machine can exceed on these replies).
+testing::HttpResult getAll(QNetworkAccessManager &network, const QString &url, const QString &token)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    QNetworkReply *reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    testing::HttpResult r;
+    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.body = reply->readAll();
+    reply->deleteLater();
+    return r;
 }
 
 // Paints of the list's viewport once the page has loaded.
@@ -218,9 +237,7 @@ int main(int argc, char **argv)
 #if __has_include("client/core/raw_reply.h")
     // Each step alone on the same reply: the document path the view used before, then the stream.
     {
-        const testing::HttpResult r = testing::httpCall(network, "GET",
-                                                        service.baseUrl() + "/accounting/grand-livre-journal?fiscalYearId=" + yearId, {},
-                                                        {{"Authorization", "Bearer " + a.accessToken.toLatin1()}});
+        const testing::HttpResult r = getAll(network, service.baseUrl() + "/accounting/grand-livre-journal?fiscalYearId=" + yearId, a.accessToken);
         domain::FiscalYear y;
         y.id = yearId;
         y.year = 2026;
