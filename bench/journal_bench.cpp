@@ -4,6 +4,12 @@
 //   QT_QPA_PLATFORM=offscreen VELTORA_SERVICE_BIN=build/bin/veltora-service build/bin/veltora-journal-bench [lines]
 #include "client/accounting/rules/journal_rows.h"
 #include "client/accounting/views/journal_model.h"
+#include "client/accounting/views/journal_page.h"
+#include "client/core/api_client.h"
+#include "client/core/local_settings.h"
+#include "client/core/raw_reply.h"
+#include "client/core/session.h"
+#include "client/frame/context/fiscal_year_context.h"
 #include "service/accounting/books.h"
 #include "service/storage/database.h"
 #include "tests/support/http_call.h"
@@ -11,18 +17,40 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
 using namespace veltora;
 
 namespace {
+// A GET waited for as long as the service takes (the test helper gives up after 30 s, which a
+// loaded machine can exceed on these replies).
+testing::HttpResult getAll(QNetworkAccessManager &network, const QString &url, const QString &token)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    QNetworkReply *reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    testing::HttpResult r;
+    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.body = reply->readAll();
+    reply->deleteLater();
+    return r;
+}
+
 double ms(QElapsedTimer &t)
 {
     const double v = t.nsecsElapsed() / 1e6;
@@ -71,21 +99,34 @@ int main(int argc, char **argv)
     }
     std::printf("seeding %d lines through the engine: %.0f ms\n", wanted, ms(t));
 
-    const testing::HttpResult reply = testing::httpCall(network, "GET", service.baseUrl() + "/accounting/journal?fiscalYearId=" + yearId, {},
-                                                        {{"Authorization", "Bearer " + a.accessToken.toLatin1()}});
+    const testing::HttpResult reply = getAll(network, service.baseUrl() + "/accounting/journal?fiscalYearId=" + yearId, a.accessToken);
     const double serve = ms(t);
     std::printf("GET /accounting/journal: HTTP %d, %.1f MB, %.0f ms (service and transfer)\n", reply.status, reply.body.size() / 1e6, serve);
 
-    // On the interface thread when the reply arrives: the API client reads the JSON.
-    const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
-    const double parse = ms(t);
-    const QJsonArray entries = doc.object()["data"].toObject()["entries"].toArray();
-    std::printf("lines: %lld\n", (long long)entries.size());
-    std::printf("JSON read (interface thread, in the API client): %.0f ms\n", parse);
+    // Before: the API client built a document of the whole reply on the interface thread, then a
+    // worker copied the lines out of it.
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+        const double parse = ms(t);
+        const QJsonArray entries = doc.object()["data"].toObject()["entries"].toArray();
+        auto old = std::make_shared<const accounting::PreparedJournal>(accounting::journalLinesFromJson(entries));
+        std::printf("before — document on the interface thread: %.0f ms; lines copied out + sorted + grouped (worker): %.0f ms\n", parse,
+                    ms(t));
+    }
+    t.restart();
 
-    // Off the interface thread for a large year: reading the lines and grouping them once.
-    auto prepared = std::make_shared<const accounting::PreparedJournal>(accounting::journalLinesFromJson(entries));
-    std::printf("lines read + sorted + grouped (worker thread): %.0f ms, %d groups\n", ms(t), prepared->groupCount());
+    // Now: the API client only reads the envelope's own members in place; a worker reads the
+    // bytes as a stream straight into the lines, then sorts and groups them.
+    const core::ApiReply raw = core::envelope::interpretRaw(reply.status, {}, reply.body);
+    const double parse = ms(t);
+    std::printf("now — envelope read in place (interface thread, in the API client): %.1f ms, ok %d\n", parse, int(raw.ok));
+    QList<accounting::JournalLine> lines = accounting::journalLinesFromReply(raw.body);
+    const double stream = ms(t);
+    auto prepared = std::make_shared<const accounting::PreparedJournal>(std::move(lines));
+    const double group = ms(t);
+    std::printf("lines: %lld\n", (long long)prepared->lines().size());
+    std::printf("now — stream read into lines (worker): %.0f ms; sorted + grouped (worker): %.0f ms, %d groups\n", stream, group,
+                prepared->groupCount());
 
     // Each filter change on the interface thread.
     double worst = 0;
@@ -130,7 +171,29 @@ int main(int argc, char **argv)
     std::sort(scrolls.begin(), scrolls.end());
     std::printf("scroll step + repaint, 50 steps: p50 %.2f ms, max %.2f ms\n", scrolls.at(25), scrolls.last());
     std::printf("worst filter: %.2f ms\n", worst);
-    std::printf("interface thread from reply to a scrollable list: JSON %.0f ms + first paint %.0f ms (grouping on a worker)\n", parse,
-                firstPaint);
+    std::printf("interface thread from reply to a scrollable list: envelope %.1f ms + first paint %.0f ms (reading and grouping on a worker)\n",
+                parse, firstPaint);
+    std::printf("reply to a scrollable list: %.0f ms\n", parse + stream + group + firstPaint);
+
+    // VELTORA_BENCH_SHOW=seconds: the journal view itself on that year, left open to be looked at.
+    const int show = qEnvironmentVariableIntValue("VELTORA_BENCH_SHOW");
+    if (show > 0) {
+        QTemporaryDir dir;
+        core::LocalSettings store(dir.filePath(QStringLiteral("settings.ini")));
+        core::ApiClient::install(service.baseUrl());
+        core::Session session;
+        session.setToken(a.accessToken);
+        frame::FiscalYearContext years(&session, &store);
+        QElapsedTimer wait;
+        wait.start();
+        while (years.loading() && wait.elapsed() < 20'000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        years.setSelectedYear(2026);
+        accounting::JournalPage page(&years);
+        page.resize(1400, 860);
+        page.show();
+        QTimer::singleShot(show * 1000, &app, &QApplication::quit);
+        app.exec();
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "client/core/activity.h"
 #include "client/core/query_cache.h"
+#include "client/core/raw_reply.h"
 #include "client/core/token_holder.h"
 
 #include <QHttpMultiPart>
@@ -299,7 +300,8 @@ void ApiClient::onFinished(const CallPtr &call, QNetworkReply *reply)
     HeaderList headers;
     for (const auto &pair : reply->rawHeaderPairs())
         headers.append(pair);
-    const ApiReply result = envelope::interpret(status, headers, reply->readAll());
+    const ApiReply result = call->request.options.rawBody ? envelope::interpretRaw(status, headers, reply->readAll())
+                                                          : envelope::interpret(status, headers, reply->readAll());
 
     // A call sent without a token was refused for what it carried (a login's wrong password),
     // not for an expired token: a renewal cannot change that answer.

@@ -47,6 +47,9 @@ struct RequestOptions
     QueryParams params;   // encoded into the address, in this order
     HeaderList headers;   // extra headers
     std::function<void(const UploadProgress &)> onUploadProgress;
+    // A 2xx body is handed over as bytes (ApiReply::body) for the caller to read with a stream
+    // reader; only the envelope's own members are read here, `data` stays Undefined.
+    bool rawBody = false;
 };
 
 struct ApiRequest

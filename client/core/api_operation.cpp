@@ -74,14 +74,16 @@ QueryFetch ReadOperation::fetcher(ApiClient *client, const CallArgs &args) const
 {
     const QString path = expandPath(m_path, args.path);
     const QueryParams params = args.params;
+    const bool raw = m_policy.raw;
     QPointer<ApiClient> target(client);
-    return [target, path, params](QObject *context, std::function<void(const ApiReply &)> done) {
+    return [target, path, params, raw](QObject *context, std::function<void(const ApiReply &)> done) {
         if (!target || path.isEmpty()) {
             done(refused(QStringLiteral("Requête invalide.")));
             return;
         }
         RequestOptions options;
         options.params = params;
+        options.rawBody = raw;
         target->get(path, context, std::move(done), options);
     };
 }

@@ -36,6 +36,15 @@ public:
     QueryPolicy policy() const { return m_policy; }
     QueryKey key(const CallArgs &args = {}) const;
 
+    // The same read whose large replies are handed over as bytes (QueryState::body,
+    // ApiReply::body) for a stream reader, never built into a document.
+    ReadOperation rawReplies() const
+    {
+        ReadOperation copy = *this;
+        copy.m_policy.raw = true;
+        return copy;
+    }
+
     // One read through the cache of `client` (the current client when null).
     void read(const CallArgs &args, QObject *context, ReplyCallback done, ApiClient *client = nullptr) const;
     // A live read: re-read when invalidated while observed.

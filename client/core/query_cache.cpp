@@ -187,6 +187,7 @@ void QueryCache::fetch(const QueryKey &key, QueryFetch fetch, const QueryPolicy 
         reply.ok = true;
         reply.status = 200;
         reply.data = e.state.data;
+        reply.body = e.state.body;
         if (e.observers.isEmpty() && !e.removalTimer)
             scheduleRemoval(e);
         if (done)
@@ -282,6 +283,7 @@ void QueryCache::finishAttempt(const QString &id, const std::shared_ptr<Run> &ru
     e.state.fetching = false;
     if (reply.ok) {
         e.state.data = reply.data;
+        e.state.body = e.policy.raw ? reply.body : QByteArray();
         e.state.hasData = true;
         e.state.updatedAt = m_scheduler->nowMs();
         e.state.invalidated = run->readAgain;

@@ -28,6 +28,7 @@ struct QueryPolicy
     int maxRetries = 2;
     qint64 retryBaseMs = 1'000;       // 1 s, then doubling
     qint64 retryCapMs = 30'000;
+    bool raw = false;                 // the payload is the reply's bytes (QueryState::body), unread
 
     // Delay before retry number `retry` (1-based).
     qint64 retryDelay(int retry) const;
@@ -40,6 +41,7 @@ struct QueryState
     enum class Status { Idle, Loading, Success, Error };
     Status status = Status::Idle;
     QJsonValue data;            // last good payload (kept while re-reading or after a failure)
+    QByteArray body;            // the same as bytes, for raw reads only
     bool hasData = false;
     ApiError error;             // last failure when status is Error
     bool fetching = false;

@@ -27,6 +27,13 @@ JournalLine jl(const QString &id, const QString &date, const QString &journal, c
     l.label = label;
     return l;
 }
+// JSON written with ' for " so that the fixtures need no raw strings.
+QByteArray j(const char *text)
+{
+    QByteArray b(text);
+    b.replace('\'', '"');
+    return b;
+}
 // "id" of each shown row, with "*" before a group's first row.
 QStringList shown(const PreparedJournal &j, const ArrangedJournal &a)
 {
@@ -58,6 +65,53 @@ private slots:
         QCOMPARE(lines[1].day(), QStringLiteral("2026-03-05"));
         QCOMPARE(lines[1].debit, qint64(1235));
         QCOMPARE(lines[1].credit, qint64(0));
+    }
+
+    // The reply's bytes read as a stream give the lines a document gives, whatever the members'
+    // order, the escapes, the amounts' forms or the members nobody reads.
+    void readsTheReplyBytes()
+    {
+        const QByteArray body = j("{'data':{'year':2026,'extra':{'nested':[1,{'entries':'no'}]},'entries':["
+            "{'label':'Caf\\u00e9 \\'Le 13\\'\\n\\ud83d\\ude00','id':'a','date':'2026-03-05','journalCode':'bq','reference':null,"
+            " 'pieceId':'p','account':'521000000','debit':1.25e3,'credit':0,'pieceUrl':'/api/attachments/x/file',"
+            " 'pieceName':'f.pdf','meta':{'k':[true,null,'x']}},"
+            "{'id':'b','date':'2026-03-05T10:00:00Z','journalCode':'OD','debit':'12.345','credit':'oops','source':'manual'},"
+            "{'id':'c','date':'2026-03-05','journalCode':'OD','account':'521000000','label':'Banque','debit':1.005,'credit':-0.125,"
+            " 'reference':'R\\/1'},"
+            "{'id':'d','date':'2026-03-05','journalCode':'OD','account':'521000000','label':'Banque','debit':99999999999.99,"
+            " 'credit':1e13}"
+            "]},'success':true}");
+        bool ok = false;
+        const QList<JournalLine> streamed = journalLinesFromReply(body, &ok);
+        QVERIFY(ok);
+        const QList<JournalLine> read = journalLinesFromJson(QJsonDocument::fromJson(body)["data"]["entries"].toArray());
+        QCOMPARE(streamed.size(), 4);
+        QCOMPARE(read.size(), 4);
+        for (int i = 0; i < read.size(); ++i) {
+            const JournalLine &s = streamed.at(i), &d = read.at(i);
+            const QStringList got{s.id, s.date, s.journalCode, s.journal, s.reference, s.pieceId, s.pieceNumber, s.pieceUrl,
+                                  s.pieceName, s.source, s.account, s.label, QString::number(s.debit), QString::number(s.credit)};
+            const QStringList want{d.id, d.date, d.journalCode, d.journal, d.reference, d.pieceId, d.pieceNumber, d.pieceUrl,
+                                   d.pieceName, d.source, d.account, d.label, QString::number(d.debit), QString::number(d.credit)};
+            QCOMPARE(got, want);
+        }
+        QCOMPARE(streamed[0].label, QStringLiteral("Café \"Le 13\"\n") + QString::fromUcs4(U"\U0001F600"));
+        QCOMPARE(streamed[0].debit, qint64(125000));
+        QCOMPARE(streamed[2].reference, QStringLiteral("R/1"));
+        QCOMPARE(streamed[2].debit, qint64(100)); // 1.005 is 1.00499… as a number
+        QCOMPARE(streamed[2].credit, qint64(-12));
+        QCOMPARE(streamed[3].debit, qint64(9999999999999));
+        QCOMPARE(streamed[3].credit, qint64(0)); // no amount
+
+        // Bytes that are no reply give nothing, and say so.
+        const QByteArray cut = j("{'data':{'entries':[{'id':'a'},");
+        for (const QByteArray &bad : {cut, QByteArray("<html>"), QByteArray()}) {
+            QVERIFY(journalLinesFromReply(bad, &ok).isEmpty());
+            QVERIFY(!ok);
+        }
+        const QByteArray empty = j("{'success':true,'data':{'year':null,'entries':[]}}");
+        QVERIFY(journalLinesFromReply(empty, &ok).isEmpty());
+        QVERIFY(ok);
     }
 
     // Newest first by the whole date text, then piece id descending; groups stand where their

@@ -3,6 +3,7 @@
 #include "client/accounting/rules/ledger_rules.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 using namespace veltora;
@@ -99,6 +100,44 @@ private slots:
         QList<BalanceRow> off = balance;
         off[0].debit += 1;
         QVERIFY(!isBalanced(off));
+    }
+
+    // The same years read from their bytes as a stream merge to the same accounts, to the cent.
+    void streamedMerge()
+    {
+        const domain::FiscalYear y1 = year(2025, "y1"), y2 = year(2026, "y2");
+        const QList<YearReply> ledger{
+            ledgerReply(y1, {compte("411000000", 1234.56, {ln("a", "2025-11-05", 1000.1, 0, "AB"), ln("e", "2025-03-01T08:00:00Z", 0, 0.125)}),
+                             compte("701000000", 0, {ln("b", "2025-11-05", 0, 1000.1)})}),
+            ledgerReply(y2, {compte("411000000", 0, {ln("c", "2026-02-10", 0, 1000)}), compte("521000000", 0, {ln("d", "2026-02-10", 1000, 0)})}),
+        };
+        QList<YearReply> bytes;
+        for (const YearReply &r : ledger) {
+            // The envelope's members in another order than a document writes them.
+            const QByteArray data = QJsonDocument(r.data).toJson(QJsonDocument::Compact);
+            bytes.append(YearReply{r.year, {}, R"({"success":true,"data":)" + data + R"(,"meta":{"x":[1,2]}})"});
+        }
+        const QList<LedgerAccount> fromDocument = mergeLedger(ledger), streamed = mergeLedger(bytes);
+        QCOMPARE(streamed.size(), fromDocument.size());
+        for (int i = 0; i < streamed.size(); ++i) {
+            const LedgerAccount &s = streamed[i], &d = fromDocument[i];
+            QCOMPARE(s.account, d.account);
+            QCOMPARE(s.label, d.label);
+            QCOMPARE(s.opening, d.opening);
+            QCOMPARE(s.showsOpening, d.showsOpening);
+            QCOMPARE(s.lines.size(), d.lines.size());
+            for (int j = 0; j < s.lines.size(); ++j) {
+                const LedgerLine &a = s.lines[j], &b = d.lines[j];
+                QCOMPARE((QStringList{a.id, a.date.toString(Qt::ISODate), a.journalCode, a.reference, a.label, a.lettrage, a.fyId}),
+                         (QStringList{b.id, b.date.toString(Qt::ISODate), b.journalCode, b.reference, b.label, b.lettrage, b.fyId}));
+                QCOMPARE((QList<qint64>{a.debit, a.credit, a.running, a.fyYear}), (QList<qint64>{b.debit, b.credit, b.running, b.fyYear}));
+            }
+        }
+        QCOMPARE(find(streamed, "411000000")->opening, 123456);
+        QCOMPARE(find(streamed, "411000000")->lines[0].credit, 13); // the 1st of March comes first
+        bool ok = true;
+        QVERIFY(ledgerAccountsFromReply("{\"data\":{\"comptes\":[{\"account\":\"411", y1, &ok).isEmpty());
+        QVERIFY(!ok);
     }
 
     // A March–April range: the balance-sheet account runs from its opening, a product from 0.

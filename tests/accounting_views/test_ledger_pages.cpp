@@ -40,10 +40,11 @@ QStringList column(const QTableWidget *t, int c)
         out.append(t->item(r, c) ? t->item(r, c)->text() : QString());
     return out;
 }
-int rowOf(const QTableWidget *t, int c, const QString &text)
+// A row of a model-based list (the ledger's) whose column holds the text.
+int rowOf(const QTableView *t, int c, const QString &text)
 {
-    for (int r = 0; r < t->rowCount(); ++r)
-        if (t->item(r, c) && t->item(r, c)->text().contains(text))
+    for (int r = 0; r < t->model()->rowCount(); ++r)
+        if (t->model()->index(r, c).data().toString().contains(text))
             return r;
     return -1;
 }
@@ -199,10 +200,11 @@ private slots:
         QVERIFY(!page.selectionBar()->isVisible());
         const int badge = rowOf(page.table(), 4, "A");
         QVERIFY(badge >= 0);
-        QCOMPARE(page.table()->item(badge, 4)->toolTip(), QStringLiteral("Cliquer pour délettrer A"));
-        QCOMPARE(page.table()->item(badge, 0)->flags() & Qt::ItemIsUserCheckable, Qt::ItemFlags());
+        const QAbstractItemModel *model = page.table()->model();
+        QCOMPARE(model->index(badge, 4).data(Qt::ToolTipRole).toString(), QStringLiteral("Cliquer pour délettrer A"));
+        QCOMPARE(model->flags(model->index(badge, 0)) & Qt::ItemIsUserCheckable, Qt::ItemFlags());
         shoot(&page, "grand-livre-lettre");
-        const QRect r = page.table()->visualItemRect(page.table()->item(badge, 4));
+        const QRect r = page.table()->visualRect(model->index(badge, 4));
         QTest::mouseClick(page.table()->viewport(), Qt::LeftButton, {}, r.center());
         QTRY_VERIFY_WITH_TIMEOUT(page.loaded() && !page.displayed().isEmpty() && page.displayed()[0].lines[0].lettrage.isEmpty(), 10000);
 
@@ -350,7 +352,7 @@ private slots:
         QVERIFY(rowOf(page.table(), 1, "🔒 Lecture seule") >= 0);
         const int badge = rowOf(page.table(), 4, code);
         QVERIFY(badge >= 0);
-        QCOMPARE(page.table()->item(badge, 4)->toolTip(), QStringLiteral("Lettrage %1").arg(code));
+        QCOMPARE(page.table()->model()->index(badge, 4).data(Qt::ToolTipRole).toString(), QStringLiteral("Lettrage %1").arg(code));
         page.select({m_invoice[0]});
         QVERIFY(!page.selectionBar()->isVisible());
         shoot(&page, "grand-livre-cloture");

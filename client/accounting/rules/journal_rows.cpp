@@ -2,13 +2,16 @@
 
 #include "domain/accounting/journals.h"
 #include "domain/accounting/posting.h"
+#include "domain/money/json_cents.h"
 #include "domain/money/strict_amount.h"
+#include "domain/text/json_stream_reader.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <QSet>
 #include <algorithm>
+#include <numeric>
 
 namespace veltora::accounting {
 
@@ -54,13 +57,122 @@ QList<JournalLine> journalLinesFromJson(const QJsonArray &entries)
     return out;
 }
 
-PreparedJournal::PreparedJournal(QList<JournalLine> lines) : m_lines(std::move(lines))
+namespace {
+// Texts many lines repeat are made once and shared between lines.
+class SharedTexts
 {
-    std::stable_sort(m_lines.begin(), m_lines.end(), [](const JournalLine &a, const JournalLine &b) {
+public:
+    QString take(domain::JsonStreamReader &reader)
+    {
+        const QByteArrayView bytes = reader.readStringUtf8();
+        if (!reader.inPlace()) // escaped: rare, made alone
+            return QString::fromUtf8(bytes);
+        auto it = m_texts.constFind(bytes);
+        if (it == m_texts.constEnd())
+            it = m_texts.insert(bytes, QString::fromUtf8(bytes));
+        return *it;
+    }
+
+private:
+    QHash<QByteArrayView, QString> m_texts; // keys point into the reply, alive while it is read
+};
+
+void readLine(domain::JsonStreamReader &r, JournalLine &l, SharedTexts &shared, QHash<QString, QString> &canonical)
+{
+    while (r.nextMember()) {
+        const QByteArrayView n = r.name();
+        if (n == "id")
+            l.id = r.readString();
+        else if (n == "date")
+            l.date = shared.take(r);
+        else if (n == "journalCode")
+            l.journalCode = shared.take(r);
+        else if (n == "reference")
+            l.reference = shared.take(r);
+        else if (n == "pieceId")
+            l.pieceId = shared.take(r);
+        else if (n == "pieceNumber")
+            l.pieceNumber = shared.take(r);
+        else if (n == "pieceUrl")
+            l.pieceUrl = shared.take(r);
+        else if (n == "pieceName")
+            l.pieceName = shared.take(r);
+        else if (n == "source")
+            l.source = shared.take(r);
+        else if (n == "account")
+            l.account = shared.take(r);
+        else if (n == "label")
+            l.label = shared.take(r);
+        else if (n == "debit")
+            l.debit = domain::readStrictCents(r).value_or(0);
+        else if (n == "credit")
+            l.credit = domain::readStrictCents(r).value_or(0);
+        else
+            r.skipValue();
+    }
+    auto it = canonical.constFind(l.journalCode);
+    if (it == canonical.constEnd())
+        it = canonical.insert(l.journalCode, domain::canonicalJournalCode(l.journalCode));
+    l.journal = *it;
+}
+} // namespace
+
+QList<JournalLine> journalLinesFromReply(QByteArrayView body, bool *ok)
+{
+    QList<JournalLine> out;
+    SharedTexts shared;
+    QHash<QString, QString> canonical;
+    domain::JsonStreamReader r(body);
+    if (r.beginObject()) {
+        while (r.nextMember()) {
+            if (r.name() != "data" || r.peek() != domain::JsonStreamReader::Kind::Object) {
+                r.skipValue();
+                continue;
+            }
+            r.beginObject();
+            while (r.nextMember()) {
+                if (r.name() != "entries" || r.peek() != domain::JsonStreamReader::Kind::Array) {
+                    r.skipValue();
+                    continue;
+                }
+                r.beginArray();
+                // About 300 bytes a line: one allocation for the whole year.
+                out.reserve(body.size() / 300 + 16);
+                while (r.nextElement()) {
+                    if (r.peek() != domain::JsonStreamReader::Kind::Object) {
+                        r.skipValue();
+                        continue;
+                    }
+                    r.beginObject();
+                    JournalLine l;
+                    readLine(r, l, shared, canonical);
+                    out.append(std::move(l));
+                }
+            }
+        }
+    }
+    const bool good = r.atEnd();
+    if (ok)
+        *ok = good;
+    if (!good)
+        return {};
+    return out;
+}
+
+PreparedJournal::PreparedJournal(QList<JournalLine> lines)
+{
+    // Sorting positions, then moving each line once, costs far less than moving whole lines.
+    QVector<int> order(lines.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&lines](int x, int y) {
+        const JournalLine &a = lines.at(x), &b = lines.at(y);
         if (a.date != b.date)
             return a.date > b.date;
         return a.pieceId > b.pieceId;
     });
+    m_lines.reserve(lines.size());
+    for (int i : order)
+        m_lines.append(std::move(lines[i]));
     m_group.resize(m_lines.size());
     QHash<QString, int> byPiece, byReference;
     QSet<QString> seenCodes;

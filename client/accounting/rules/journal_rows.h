@@ -36,6 +36,10 @@ struct JournalLine
 
 // The `entries` of the journal reply; an amount that cannot be read counts as 0.
 QList<JournalLine> journalLinesFromJson(const QJsonArray &entries);
+// The same lines read straight from the reply's bytes (the envelope and its data.entries), with
+// no document built; the texts lines share (days, journals, accounts…) are shared, not copied.
+// `ok` is false when the bytes are no such reply.
+QList<JournalLine> journalLinesFromReply(QByteArrayView body, bool *ok = nullptr);
 
 // The journal of a year, sorted and grouped once when it arrives; filters only pick among the
 // prepared lines, so that they stay cheap on a large year.

@@ -3,7 +3,9 @@
 #include "domain/accounting/account_number.h"
 #include "domain/accounting/lettrage.h"
 #include "domain/calendar/french_date.h"
+#include "domain/money/json_cents.h"
 #include "domain/money/money.h"
+#include "domain/text/json_stream_reader.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -71,42 +73,193 @@ void runBalances(LedgerAccount &account)
     }
 }
 
-QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies)
+namespace {
+using Kind = domain::JsonStreamReader::Kind;
+
+// Texts many lines repeat (journals, labels, matching codes, days) are made once and shared.
+class LedgerTexts
+{
+public:
+    QString take(domain::JsonStreamReader &r)
+    {
+        const QByteArrayView bytes = r.readStringUtf8();
+        if (!r.inPlace())
+            return QString::fromUtf8(bytes);
+        auto it = m_texts.constFind(bytes);
+        if (it == m_texts.constEnd())
+            it = m_texts.insert(bytes, QString::fromUtf8(bytes));
+        return *it;
+    }
+    QDate day(domain::JsonStreamReader &r)
+    {
+        QByteArrayView bytes = r.readStringUtf8();
+        bytes = bytes.first(qMin<qsizetype>(10, bytes.size()));
+        if (!r.inPlace())
+            return domain::parseIsoDate(QString::fromUtf8(bytes));
+        auto it = m_days.constFind(bytes);
+        if (it == m_days.constEnd())
+            it = m_days.insert(bytes, domain::parseIsoDate(QString::fromUtf8(bytes)));
+        return *it;
+    }
+
+private:
+    QHash<QByteArrayView, QString> m_texts; // keys point into the reply, alive while it is read
+    QHash<QByteArrayView, QDate> m_days;
+};
+
+void readLedgerLines(domain::JsonStreamReader &r, LedgerTexts &texts, const domain::FiscalYear &year, QList<LedgerLine> &out)
+{
+    r.beginArray();
+    while (r.nextElement()) {
+        if (r.peek() != Kind::Object) {
+            r.skipValue();
+            continue;
+        }
+        r.beginObject();
+        LedgerLine l;
+        while (r.nextMember()) {
+            const QByteArrayView n = r.name();
+            if (n == "id")
+                l.id = r.readString();
+            else if (n == "date")
+                l.date = texts.day(r);
+            else if (n == "journalCode")
+                l.journalCode = texts.take(r);
+            else if (n == "reference")
+                l.reference = texts.take(r);
+            else if (n == "label")
+                l.label = texts.take(r);
+            else if (n == "debit")
+                l.debit = domain::readCents(r);
+            else if (n == "credit")
+                l.credit = domain::readCents(r);
+            else if (n == "lettrage")
+                l.lettrage = texts.take(r);
+            else
+                r.skipValue();
+        }
+        l.fyYear = year.year;
+        l.fyId = year.id;
+        out.append(std::move(l));
+    }
+}
+
+void readCompte(domain::JsonStreamReader &r, LedgerTexts &texts, const domain::FiscalYear &year, LedgerAccount &a)
+{
+    r.beginObject();
+    while (r.nextMember()) {
+        const QByteArrayView n = r.name();
+        if (n == "account")
+            a.account = r.readString();
+        else if (n == "label")
+            a.label = r.readString();
+        else if (n == "ouverture")
+            a.opening = domain::readCents(r);
+        else if (n == "lignes" && r.peek() == Kind::Array)
+            readLedgerLines(r, texts, year, a.lines);
+        else
+            r.skipValue();
+    }
+}
+
+QList<LedgerAccount> ledgerAccountsFromJson(const YearReply &r)
+{
+    QList<LedgerAccount> out;
+    for (const QJsonValue &cv : r.data.value(QStringLiteral("comptes")).toArray()) {
+        LedgerAccount a;
+        a.account = cv[QStringLiteral("account")].toString();
+        a.label = cv[QStringLiteral("label")].toString();
+        a.opening = domain::toCents(cv[QStringLiteral("ouverture")]);
+        for (const QJsonValue &lv : cv[QStringLiteral("lignes")].toArray()) {
+            LedgerLine l;
+            l.id = lv[QStringLiteral("id")].toString();
+            l.date = domain::parseIsoDate(QStringView(lv[QStringLiteral("date")].toString()).left(10));
+            l.journalCode = lv[QStringLiteral("journalCode")].toString();
+            l.reference = lv[QStringLiteral("reference")].toString();
+            l.label = lv[QStringLiteral("label")].toString();
+            l.debit = domain::toCents(lv[QStringLiteral("debit")]);
+            l.credit = domain::toCents(lv[QStringLiteral("credit")]);
+            l.lettrage = lv[QStringLiteral("lettrage")].toString();
+            l.fyYear = r.year.year;
+            l.fyId = r.year.id;
+            a.lines.append(l);
+        }
+        out.append(std::move(a));
+    }
+    return out;
+}
+} // namespace
+
+QList<LedgerAccount> ledgerAccountsFromReply(QByteArrayView body, const domain::FiscalYear &year, bool *ok)
+{
+    QList<LedgerAccount> out;
+    LedgerTexts texts;
+    domain::JsonStreamReader r(body);
+    if (r.beginObject()) {
+        while (r.nextMember()) {
+            if (r.name() != "data" || r.peek() != Kind::Object) {
+                r.skipValue();
+                continue;
+            }
+            r.beginObject();
+            while (r.nextMember()) {
+                if (r.name() != "comptes" || r.peek() != Kind::Array) {
+                    r.skipValue();
+                    continue;
+                }
+                r.beginArray();
+                while (r.nextElement()) {
+                    if (r.peek() != Kind::Object) {
+                        r.skipValue();
+                        continue;
+                    }
+                    LedgerAccount a;
+                    readCompte(r, texts, year, a);
+                    out.append(std::move(a));
+                }
+            }
+        }
+    }
+    const bool good = r.atEnd();
+    if (ok)
+        *ok = good;
+    return good ? out : QList<LedgerAccount>();
+}
+
+QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies, bool *ok)
 {
     std::map<QString, LedgerAccount> byNumber; // text order
+    if (ok)
+        *ok = true;
     for (const YearReply &r : replies) {
-        for (const QJsonValue &cv : r.data.value(QStringLiteral("comptes")).toArray()) {
-            const QString number = cv[QStringLiteral("account")].toString();
-            LedgerAccount &a = byNumber[number];
+        bool read = true;
+        QList<LedgerAccount> part = r.body.isEmpty() ? ledgerAccountsFromJson(r) : ledgerAccountsFromReply(r.body, r.year, &read);
+        if (!read && ok)
+            *ok = false;
+        for (LedgerAccount &p : part) {
+            LedgerAccount &a = byNumber[p.account];
             if (a.account.isEmpty()) {
-                a.account = number;
-                a.label = cv[QStringLiteral("label")].toString();
-                a.showsOpening = carriesBalance(number);
+                a.account = p.account;
+                a.label = p.label;
+                a.showsOpening = carriesBalance(p.account);
             }
-            a.opening += domain::toCents(cv[QStringLiteral("ouverture")]);
-            for (const QJsonValue &lv : cv[QStringLiteral("lignes")].toArray()) {
-                LedgerLine l;
-                l.id = lv[QStringLiteral("id")].toString();
-                l.date = domain::parseIsoDate(QStringView(lv[QStringLiteral("date")].toString()).left(10));
-                l.journalCode = lv[QStringLiteral("journalCode")].toString();
-                l.reference = lv[QStringLiteral("reference")].toString();
-                l.label = lv[QStringLiteral("label")].toString();
-                l.debit = domain::toCents(lv[QStringLiteral("debit")]);
-                l.credit = domain::toCents(lv[QStringLiteral("credit")]);
-                l.lettrage = lv[QStringLiteral("lettrage")].toString();
-                l.fyYear = r.year.year;
-                l.fyId = r.year.id;
-                a.lines.append(l);
-            }
+            a.opening += p.opening;
+            if (a.lines.isEmpty())
+                a.lines = std::move(p.lines);
+            else
+                a.lines.append(p.lines);
         }
     }
     QList<LedgerAccount> out;
     for (auto &[number, a] : byNumber) {
         if (a.lines.isEmpty() && a.opening == 0)
             continue;
-        std::stable_sort(a.lines.begin(), a.lines.end(), [](const LedgerLine &x, const LedgerLine &y) { return x.date < y.date; });
+        const auto byDate = [](const LedgerLine &x, const LedgerLine &y) { return x.date < y.date; };
+        // The service sends each year's lines by date: only years put side by side need sorting.
+        if (!std::is_sorted(a.lines.cbegin(), a.lines.cend(), byDate))
+            std::stable_sort(a.lines.begin(), a.lines.end(), byDate);
         runBalances(a);
-        out.append(a);
+        out.append(std::move(a));
     }
     return out;
 }

@@ -62,14 +62,22 @@ struct LedgerAccount
 
 struct YearReply
 {
+    YearReply() = default;
+    YearReply(domain::FiscalYear y, QJsonObject d, QByteArray b = {}) : year(std::move(y)), data(std::move(d)), body(std::move(b)) {}
     domain::FiscalYear year;
     QJsonObject data;
+    QByteArray body; // the reply's bytes, read as a stream in place of `data` when not empty
 };
 
 // Merges the years' ledgers by account number (title first met), sorts lines by date (equal days
 // keep their order) and runs each account's balance from its opening.
-QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies);
+// `ok` is false when a reply's bytes are no ledger reply.
+QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies, bool *ok = nullptr);
 void runBalances(LedgerAccount &account);
+// One year's ledger straight from the reply's bytes (envelope, data.comptes), no document built:
+// accounts in reply order, lines in reply order, balances not run. `ok` is false when the bytes
+// are no such reply.
+QList<LedgerAccount> ledgerAccountsFromReply(QByteArrayView body, const domain::FiscalYear &year, bool *ok = nullptr);
 
 enum class LedgerTab { All, Clients, Suppliers, ChargesProducts };
 bool inLedgerTab(const QString &account, LedgerTab tab);

@@ -191,7 +191,9 @@ void BalancePage::load()
             return;
         if (!m_failed) {
             m_rows = mergeBalance(*balances);
-            m_open = mergeLedger(*ledgers);
+            bool ok = false;
+            m_open = mergeLedger(*ledgers, &ok);
+            m_failed = !ok;
         }
         m_loadedOnce = true;
         rebuild();
@@ -224,7 +226,7 @@ void BalancePage::load()
             if (!r.ok)
                 m_failed = true;
             else
-                (*ledgers)[i] = YearReply{year, r.data.toObject()};
+                (*ledgers)[i] = YearReply{year, {}, r.body};
             finish();
         });
     }

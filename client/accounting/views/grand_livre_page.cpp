@@ -4,6 +4,7 @@
 #include "client/accounting/views/account_picker.h"
 #include "client/accounting/views/accounting_api.h"
 #include "client/accounting/views/ledger_api.h"
+#include "client/accounting/views/ledger_model.h"
 #include "client/accounting/views/ledger_range_bar.h"
 #include "client/frame/context/company_context.h"
 #include "client/frame/context/context_api.h"
@@ -29,26 +30,21 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QApplication>
+#include <QPointer>
+#include <QTableView>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace veltora::accounting {
 
 namespace {
-enum Col { Check = 0, Date, Journal, Piece, Lettre, Libelle, Debit, Credit, Solde, ColCount };
+enum Col { Check = LedgerModel::Check, Date, Journal, Piece, Lettre, Libelle, Debit, Credit, Solde, ColCount };
 const QStringList kTabs{QStringLiteral("Grand Livre général"), QStringLiteral("Grand Livre clients"),
                         QStringLiteral("Grand Livre fournisseurs"), QStringLiteral("Charges et produits")};
 
-// Six badge colours, picked by the code's rule.
-const QColor kBadge[6] = {QColor(0xdbeafe), QColor(0xdcfce7), QColor(0xfef3c7), QColor(0xfce7f3), QColor(0xede9fe), QColor(0xccfbf1)};
-
-QTableWidgetItem *cell(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled);
-    item->setTextAlignment(align);
-    return item;
-}
+// Above this many bytes (some 5 000 lines) the replies are read off the interface thread.
+constexpr qsizetype kReadInBackground = 1'000'000;
 
 QString errorText(const core::ApiReply &r, const QString &fallback)
 {
@@ -126,11 +122,16 @@ GrandLivrePage::GrandLivrePage(const QString &compte, QWidget *parent) : QWidget
     m_state->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_state);
 
-    m_table = new QTableWidget(0, ColCount, this);
-    m_table->setHorizontalHeaderLabels({QString(), QStringLiteral("Date"), QStringLiteral("Journal"), QStringLiteral("Pièce"),
-                                        QStringLiteral("Lettre"), QStringLiteral("Libellé"), QStringLiteral("Débit"),
-                                        QStringLiteral("Crédit"), QStringLiteral("Solde cumulatif")});
+    m_model = new LedgerModel(this);
+    m_model->setMoneyFormat([this](qint64 cents) { return money(cents); });
+    connect(m_model, &LedgerModel::tickToggled, this, &GrandLivrePage::onTick);
+    m_table = new QTableView(this);
+    m_table->setModel(m_model);
     m_table->verticalHeader()->hide();
+    // Fixed row heights: the view never measures 200 000 rows.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(28);
+    m_table->setWordWrap(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->horizontalHeader()->setSectionResizeMode(Libelle, QHeaderView::Stretch);
@@ -141,37 +142,13 @@ GrandLivrePage::GrandLivrePage(const QString &compte, QWidget *parent) : QWidget
     m_table->setColumnWidth(Debit, 120);
     m_table->setColumnWidth(Credit, 120);
     m_table->setColumnWidth(Solde, 140);
-    connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (m_building || item->column() != Check)
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() != Lettre || readOnly())
             return;
-        const auto ref = m_rowRefs.value(item->row(), {-1, -2});
-        const QList<LedgerAccount> shown = displayed();
-        if (ref.first < 0 || ref.first >= shown.size())
+        const LedgerModel::Row ref = m_model->rowAt(index.row());
+        if (ref.kind != LedgerModel::RowKind::Line)
             return;
-        const LedgerAccount &a = shown[ref.first];
-        if (ref.second == -1) {
-            bool all = !a.lines.isEmpty();
-            for (const LedgerLine &l : a.lines)
-                all = all && m_selected.contains(l.id);
-            for (const LedgerLine &l : a.lines)
-                all ? void(m_selected.remove(l.id)) : void(m_selected.insert(l.id));
-        } else if (ref.second >= 0) {
-            const QString id = a.lines[ref.second].id;
-            if (item->checkState() == Qt::Checked)
-                m_selected.insert(id);
-            else
-                m_selected.remove(id);
-        }
-        rebuild();
-    });
-    connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column != Lettre || readOnly())
-            return;
-        const auto ref = m_rowRefs.value(row, {-1, -2});
-        const QList<LedgerAccount> shown = displayed();
-        if (ref.first < 0 || ref.second < 0 || ref.first >= shown.size())
-            return;
-        const LedgerLine &l = shown[ref.first].lines[ref.second];
+        const LedgerLine &l = m_model->accounts().at(ref.account).lines.at(ref.line);
         if (!l.lettrage.isEmpty())
             delettrer(l.lettrage, l.fyId);
     });
@@ -246,6 +223,7 @@ void GrandLivrePage::load()
     m_covered = m_range->covered();
     m_accounts.clear();
     m_failed = false;
+    m_reading = false;
     const QList<YearRange> ranges = yearRanges(m_covered, m_range->from(), m_range->to());
     m_pending = ranges.size();
     if (m_pending == 0) {
@@ -269,14 +247,72 @@ void GrandLivrePage::load()
             if (!r.ok)
                 m_failed = true;
             else
-                (*replies)[i] = YearReply{year, r.data.toObject()};
-            if (--m_pending == 0) {
-                m_accounts = m_failed ? QList<LedgerAccount>() : mergeLedger(*replies);
+                (*replies)[i] = YearReply{year, {}, r.body};
+            if (--m_pending > 0)
+                return;
+            if (m_failed) {
                 m_loadedOnce = true;
                 rebuild();
+                return;
             }
+            qsizetype bytes = 0;
+            for (const YearReply &y : std::as_const(*replies))
+                bytes += y.body.size();
+            if (bytes < kReadInBackground) {
+                bool ok = false;
+                QList<LedgerAccount> accounts = mergeLedger(*replies, &ok);
+                showLedger(std::move(accounts), ok);
+                return;
+            }
+            // A large range is read, sorted and balanced on a worker; the page keeps answering.
+            m_reading = true;
+            QPointer<GrandLivrePage> self(this);
+            const QList<YearReply> all = *replies;
+            QThreadPool::globalInstance()->start([self, all, generation] {
+                bool ok = false;
+                QList<LedgerAccount> accounts = mergeLedger(all, &ok);
+                QMetaObject::invokeMethod(qApp, [self, accounts = std::move(accounts), generation, ok]() mutable {
+                    if (self && generation == self->m_generation)
+                        self->showLedger(std::move(accounts), ok);
+                });
+            });
         });
     }
+}
+
+void GrandLivrePage::showLedger(QList<LedgerAccount> accounts, bool ok)
+{
+    m_reading = false;
+    m_failed = !ok;
+    m_accounts = ok ? std::move(accounts) : QList<LedgerAccount>();
+    m_loadedOnce = true;
+    rebuild();
+}
+
+void GrandLivrePage::onTick(int row, bool checked)
+{
+    const LedgerModel::Row ref = m_model->rowAt(row);
+    if (ref.account < 0 || ref.account >= m_model->accounts().size())
+        return;
+    const LedgerAccount &a = m_model->accounts().at(ref.account);
+    if (ref.kind == LedgerModel::RowKind::Heading) {
+        // The heading's tick takes every line of the account, or releases them all once all are taken.
+        bool all = !a.lines.isEmpty();
+        for (const LedgerLine &l : a.lines)
+            all = all && m_selected.contains(l.id);
+        for (const LedgerLine &l : a.lines)
+            all ? void(m_selected.remove(l.id)) : void(m_selected.insert(l.id));
+    } else if (ref.kind == LedgerModel::RowKind::Line) {
+        const QString id = a.lines.at(ref.line).id;
+        if (checked)
+            m_selected.insert(id);
+        else
+            m_selected.remove(id);
+    } else {
+        return;
+    }
+    m_model->setSelection(m_selected);
+    updateSelectionBar();
 }
 
 QList<LedgerAccount> GrandLivrePage::displayed() const
@@ -293,12 +329,12 @@ void GrandLivrePage::select(const QStringList &ids)
 {
     for (const QString &id : ids)
         m_selected.insert(id);
-    rebuild();
+    m_model->setSelection(m_selected);
+    updateSelectionBar();
 }
 
 void GrandLivrePage::rebuild()
 {
-    m_building = true;
     const bool ro = readOnly();
     QStringList years;
     for (const domain::FiscalYear &y : m_covered)
@@ -330,7 +366,7 @@ void GrandLivrePage::rebuild()
     QString state;
     if (m_covered.isEmpty())
         state = QStringLiteral("Aucun exercice dans cette plage\nModifiez les dates ou créez un exercice dans Paramètres.");
-    else if (m_pending > 0)
+    else if (m_pending > 0 || m_reading)
         state = QStringLiteral("Chargement…");
     else if (m_failed)
         state = QStringLiteral("Impossible de charger le grand livre. Vérifiez la connexion au serveur.");
@@ -343,85 +379,12 @@ void GrandLivrePage::rebuild()
     m_table->setVisible(state.isEmpty());
     m_table->setColumnHidden(Check, ro);
 
-    m_table->setRowCount(0);
-    m_rowRefs.clear();
-    const QString du = domain::frenchDate(m_range->from());
-    QFont bold = m_table->font();
-    bold.setBold(true);
-    for (int ai = 0; ai < shown.size(); ++ai) {
-        const LedgerAccount &a = shown[ai];
-        const bool party = isPartyAccount(a.account);
-        int row = m_table->rowCount();
-        m_table->insertRow(row);
-        m_rowRefs.append({ai, -1});
-        auto *box = new QTableWidgetItem;
-        box->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        int picked = 0;
-        for (const LedgerLine &l : a.lines)
-            picked += m_selected.contains(l.id) ? 1 : 0;
-        box->setCheckState(picked == 0 ? Qt::Unchecked : picked == a.lines.size() ? Qt::Checked : Qt::PartiallyChecked);
-        m_table->setItem(row, Check, box);
-        const qint64 bal = a.balance();
-        const int n = a.lines.size();
-        auto *head = cell(QStringLiteral("%1 — %2   ·   %3 %4   ·   Solde : %5 %6%7")
-                              .arg(a.account, a.label).arg(n).arg(n == 1 ? QStringLiteral("écriture") : QStringLiteral("écritures"))
-                              .arg(money(std::abs(bal)), side(bal), ro ? QStringLiteral("   🔒 Lecture seule") : QString()));
-        head->setFont(bold);
-        head->setBackground(QColor(0xeef2ff));
-        m_table->setItem(row, Date, head);
+    m_model->setSelection(m_selected);
+    m_model->setAccounts(shown, m_range->from(), ro);
+    m_table->clearSpans();
+    for (int row : m_model->headingRows())
         m_table->setSpan(row, Date, 1, ColCount - 1);
-
-        if (a.showsOpening) {
-            row = m_table->rowCount();
-            m_table->insertRow(row);
-            m_rowRefs.append({ai, -2});
-            m_table->setItem(row, Libelle, cell(QStringLiteral("Solde au %1").arg(du)));
-            m_table->item(row, Libelle)->setFont(bold);
-            m_table->setItem(row, Solde, cell(QStringLiteral("%1 %2").arg(money(std::abs(a.opening)), side(a.opening)), Qt::AlignRight | Qt::AlignVCenter));
-        }
-        for (int li = 0; li < a.lines.size(); ++li) {
-            const LedgerLine &l = a.lines[li];
-            row = m_table->rowCount();
-            m_table->insertRow(row);
-            m_rowRefs.append({ai, li});
-            auto *tick = new QTableWidgetItem;
-            if (!l.lettrage.isEmpty()) {
-                tick->setFlags(Qt::NoItemFlags);
-                tick->setCheckState(m_selected.contains(l.id) ? Qt::Checked : Qt::Unchecked);
-                tick->setToolTip(QStringLiteral("Écriture lettrée (%1) — délettrer d'abord pour modifier").arg(l.lettrage));
-            } else {
-                tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-                tick->setCheckState(m_selected.contains(l.id) ? Qt::Checked : Qt::Unchecked);
-            }
-            m_table->setItem(row, Check, tick);
-            m_table->setItem(row, Date, cell(domain::frenchDate(l.date)));
-            m_table->setItem(row, Journal, cell(l.journalCode));
-            m_table->setItem(row, Piece, cell(l.reference.isEmpty() ? QStringLiteral("—") : l.reference));
-            if (party && !l.lettrage.isEmpty()) {
-                auto *badge = cell(l.lettrage, Qt::AlignCenter);
-                badge->setBackground(kBadge[domain::lettrageColour(l.lettrage)]);
-                badge->setFont(bold);
-                badge->setToolTip(ro ? QStringLiteral("Lettrage %1").arg(l.lettrage) : QStringLiteral("Cliquer pour délettrer %1").arg(l.lettrage));
-                m_table->setItem(row, Lettre, badge);
-            }
-            m_table->setItem(row, Libelle, cell(l.label));
-            m_table->setItem(row, Debit, cell(l.debit ? money(l.debit) : QString(), Qt::AlignRight | Qt::AlignVCenter));
-            m_table->setItem(row, Credit, cell(l.credit ? money(l.credit) : QString(), Qt::AlignRight | Qt::AlignVCenter));
-            m_table->setItem(row, Solde, cell(QStringLiteral("%1 %2").arg(money(std::abs(l.running)), side(l.running)), Qt::AlignRight | Qt::AlignVCenter));
-        }
-        row = m_table->rowCount();
-        m_table->insertRow(row);
-        m_rowRefs.append({ai, -2});
-        m_table->setItem(row, Libelle, cell(QStringLiteral("Totaux — %1").arg(a.account)));
-        m_table->setItem(row, Debit, cell(money(a.totalDebit()), Qt::AlignRight | Qt::AlignVCenter));
-        m_table->setItem(row, Credit, cell(money(a.totalCredit()), Qt::AlignRight | Qt::AlignVCenter));
-        m_table->setItem(row, Solde, cell(QStringLiteral("%1 %2").arg(money(std::abs(bal)), side(bal)), Qt::AlignRight | Qt::AlignVCenter));
-        for (int c = Libelle; c < ColCount; ++c)
-            if (auto *it = m_table->item(row, c))
-                it->setFont(bold);
-    }
     m_table->setColumnHidden(Lettre, false);
-    m_building = false;
     updateSelectionBar();
 }
 

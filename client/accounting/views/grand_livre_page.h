@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
-class QTableWidget;
+class QTableView;
 
 namespace veltora::kit {
 class PageHeader;
@@ -19,6 +19,7 @@ class TimedNotice;
 
 namespace veltora::accounting {
 
+class LedgerModel;
 class LedgerRangeBar;
 
 // "Grand livre" (/app/accounting/grand-livre): every line per account over a day range of one
@@ -32,7 +33,8 @@ public:
     explicit GrandLivrePage(const QString &compte = {}, QWidget *parent = nullptr);
 
     LedgerRangeBar *rangeBar() const { return m_range; }
-    QTableWidget *table() const { return m_table; }
+    QTableView *table() const { return m_table; }
+    LedgerModel *model() const { return m_model; }
     QTabBar *tabs() const { return m_tabs; }
     QLineEdit *search() const { return m_search; }
     QFrame *selectionBar() const { return m_selectionBar; }
@@ -43,7 +45,7 @@ public:
     const QList<LedgerAccount> &accounts() const { return m_accounts; }
     QList<LedgerAccount> displayed() const;
     void select(const QStringList &ids);
-    bool loaded() const { return m_pending == 0 && m_loadedOnce; }
+    bool loaded() const { return m_pending == 0 && !m_reading && m_loadedOnce; }
     bool readOnly() const;
     // Writes the printed ledger of the displayed accounts (`partial`: unmatched party lines only).
     QByteArray printedLedger(bool partial) const;
@@ -52,6 +54,8 @@ private:
     void loadYears();
     void load();
     void rebuild();
+    void showLedger(QList<LedgerAccount> accounts, bool ok);
+    void onTick(int row, bool checked);
     void updateSelectionBar();
     void lettrer();
     void delettrer(const QString &code, const QString &fyId);
@@ -68,7 +72,8 @@ private:
     QLineEdit *m_search;
     kit::TimedNotice *m_notice;
     QLabel *m_state;
-    QTableWidget *m_table;
+    QTableView *m_table;
+    LedgerModel *m_model;
     QFrame *m_selectionBar;
     QLabel *m_selCount;
     QLabel *m_selSums;
@@ -81,13 +86,12 @@ private:
     QList<domain::FiscalYear> m_covered;
     QList<LedgerAccount> m_accounts;
     QSet<QString> m_selected;
-    QList<QPair<int, int>> m_rowRefs; // per table row: account index in displayed(), line index (-1 heading, -2 other)
     QString m_arrivedFrom;
     int m_pending = 0;
     int m_generation = 0;
     bool m_failed = false;
     bool m_loadedOnce = false;
-    bool m_building = false;
+    bool m_reading = false; // the replies are being read on a worker
 };
 
 } // namespace veltora::accounting

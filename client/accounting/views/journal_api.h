@@ -13,7 +13,10 @@ inline const QList<core::QueryKey> kEntriesDependents{
     {QStringLiteral("dashboard")},
 };
 
-inline const core::ReadOperation kJournal{QStringLiteral("/accounting/journal"), {QStringLiteral("journal")}, 30'000};
+// A year may hold hundreds of thousands of lines: its reply is read as a stream, off the
+// interface thread.
+inline const core::ReadOperation kJournal =
+    core::ReadOperation{QStringLiteral("/accounting/journal"), {QStringLiteral("journal")}, 30'000}.rawReplies();
 inline const core::WriteOperation kJournalBatch{core::HttpMethod::Post, QStringLiteral("/accounting/journal/batch"), kEntriesDependents};
 inline const core::WriteOperation kJournalPiece{core::HttpMethod::Put, QStringLiteral("/accounting/journal/piece/{pieceId}"), kEntriesDependents};
 inline const core::WriteOperation kDeleteJournalPiece{core::HttpMethod::Delete, QStringLiteral("/accounting/journal/piece/{pieceId}"),

@@ -41,8 +41,9 @@
 namespace veltora::accounting {
 
 namespace {
-// Above this many lines the reply is sorted and grouped off the interface thread.
-constexpr int kPrepareInBackground = 4000;
+// Above this many bytes (about 3 000 lines) the reply is read, sorted and grouped off the
+// interface thread.
+constexpr qsizetype kPrepareInBackground = 1'000'000;
 
 // The journal code as a coloured badge.
 class JournalBadgeDelegate : public QStyledItemDelegate
@@ -261,10 +262,12 @@ void JournalPage::onContext()
         delete m_previousObserver;
         m_previousYear = 0;
         m_balances.clear();
+        ++m_previousGeneration;
     } else if (m_previousYear != previous || !m_previousObserver) {
         delete m_previousObserver;
         m_previousYear = previous;
         m_balances.clear();
+        ++m_previousGeneration;
         m_previousObserver = kJournal.watch(journalArgs(before->id), this);
         connect(m_previousObserver, &core::QueryObserver::changed, this, &JournalPage::onPrevious);
         onPrevious();
@@ -294,16 +297,22 @@ void JournalPage::onJournal()
             return; // keep showing what we have until the new reply
     }
     m_failed = false;
-    const QJsonArray entries = state.data.toObject().value(QStringLiteral("entries")).toArray();
+    const QByteArray body = state.body;
     const quint64 generation = ++m_generation;
-    if (entries.size() < kPrepareInBackground) {
-        showPrepared(std::make_shared<const PreparedJournal>(journalLinesFromJson(entries)), generation);
+    // Null when the bytes are no journal reply.
+    const auto prepare = [](const QByteArray &bytes) -> std::shared_ptr<const PreparedJournal> {
+        bool ok = false;
+        QList<JournalLine> lines = journalLinesFromReply(bytes, &ok);
+        return ok ? std::make_shared<const PreparedJournal>(std::move(lines)) : nullptr;
+    };
+    if (body.size() < kPrepareInBackground) {
+        showPrepared(prepare(body), generation);
         return;
     }
     // A large year is read and grouped on a worker; the list keeps answering meanwhile.
     QPointer<JournalPage> self(this);
-    QThreadPool::globalInstance()->start([self, entries, generation] {
-        auto prepared = std::make_shared<const PreparedJournal>(journalLinesFromJson(entries));
+    QThreadPool::globalInstance()->start([self, body, generation, prepare] {
+        auto prepared = prepare(body);
         QMetaObject::invokeMethod(qApp, [self, prepared, generation] {
             if (self)
                 self->showPrepared(prepared, generation);
@@ -316,6 +325,11 @@ void JournalPage::showPrepared(std::shared_ptr<const PreparedJournal> journal, q
     if (generation != m_generation)
         return; // a newer reply is on its way
     m_loading = false;
+    if (!journal) {
+        m_failed = true;
+        refreshState();
+        return;
+    }
     m_journal = std::move(journal);
     // The filter: offered journals, then the other codes found in the lines.
     const QString current = m_filter->currentData().toString();
@@ -338,8 +352,23 @@ void JournalPage::onPrevious()
     const core::QueryState state = m_previousObserver->state();
     if (!state.hasData || state.status == core::QueryState::Status::Error)
         return;
-    m_balances = provisionalBalances(journalLinesFromJson(state.data.toObject().value(QStringLiteral("entries")).toArray()));
-    refreshProvisional();
+    const QByteArray body = state.body;
+    const quint64 generation = ++m_previousGeneration;
+    if (body.size() < kPrepareInBackground) {
+        m_balances = provisionalBalances(journalLinesFromReply(body));
+        refreshProvisional();
+        return;
+    }
+    QPointer<JournalPage> self(this);
+    QThreadPool::globalInstance()->start([self, body, generation] {
+        const QList<ProvisionalBalance> balances = provisionalBalances(journalLinesFromReply(body));
+        QMetaObject::invokeMethod(qApp, [self, balances, generation] {
+            if (!self || generation != self->m_previousGeneration)
+                return;
+            self->m_balances = balances;
+            self->refreshProvisional();
+        });
+    });
 }
 
 void JournalPage::rearrange()

@@ -110,6 +110,7 @@ private:
     std::shared_ptr<const PreparedJournal> m_journal;
     QList<ProvisionalBalance> m_balances;
     quint64 m_generation = 0;
+    quint64 m_previousGeneration = 0; // of the previous year's balances read on a worker
     bool m_loading = false;
     bool m_failed = false;
 };
