@@ -64,7 +64,10 @@ public:
         painter->save();
         const QString threshold = index.data(kThresholdRole).toString();
         QFont small = option.font;
-        small.setPointSizeF(option.font.pointSizeF() * 0.9);
+        if (option.font.pointSizeF() > 0)
+            small.setPointSizeF(option.font.pointSizeF() * 0.9);
+        else
+            small.setPixelSize(qMax(9, option.font.pixelSize() * 9 / 10));
         painter->setFont(small);
         painter->setPen(QColor(kit::grey::c600));
         if (!threshold.isEmpty())
@@ -216,7 +219,7 @@ void ArticlePicker::setMoney(const QString &currency, std::function<QString(qint
 
 QString ArticlePicker::warning() const
 {
-    return m_warning->isVisible() ? m_warning->text() : QString();
+    return m_warning->isHidden() ? QString() : m_warning->text();
 }
 
 const QJsonObject *ArticlePicker::chosen() const
