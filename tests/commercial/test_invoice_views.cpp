@@ -66,6 +66,7 @@ private:
     {
         const QString dir = qEnvironmentVariable("VELTORA_BUILD_DIR", QDir::tempPath()) + QStringLiteral("/invoice-screens");
         QDir().mkpath(dir);
+        QTest::qWait(30); // rows added to a shown dialog appear on the next turn of the loop
         w->window()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     template<class D>

@@ -128,10 +128,12 @@ QWidget *InvoiceDialog::buildForm()
     }
     fields->addWidget(caption(QStringLiteral("Date"), page), 0, 2);
     m_date = new kit::DateField(page);
+    m_date->setMinimumWidth(140);
     m_date->setValue(QDate::currentDate());
     fields->addWidget(m_date, 1, 2);
     fields->addWidget(caption(QStringLiteral("Échéance"), page), 0, 3);
     m_due = new kit::DateField(page);
+    m_due->setMinimumWidth(140);
     m_due->setValue(QDate::currentDate().addDays(30));
     fields->addWidget(m_due, 1, 3);
     fields->addWidget(caption(QStringLiteral("Commande (optionnel)"), page), 0, 4);
@@ -149,7 +151,8 @@ QWidget *InvoiceDialog::buildForm()
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_linesBox);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(150);
+    scroll->setMinimumHeight(190);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->addWidget(scroll, 1);
     auto *add = kit::makeButton(QStringLiteral("+ Ajouter une ligne"), kit::ButtonKind::Secondary, page);
     add->setAutoDefault(false);
