@@ -28,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace veltora;
@@ -239,6 +240,17 @@ private slots:
         auto *dialog = openDialog<InvoiceImportDialog>(page);
         QVERIFY(dialog);
         shoot(dialog, QStringLiteral("import-choice"));
+        dialog->readText(QStringLiteral("factures.xlsx"), QStringLiteral("client;date;montantHT\nA;2026-05-01;10"));
+        QCOMPARE(dialog->errorLabel()->text(), QStringLiteral("Format non supporté — seuls les fichiers .csv sont acceptés"));
+        QVERIFY(!dialog->isPreviewing());
+        QTemporaryDir dir;
+        dialog->setSaveFile([&](QWidget *, const QString &suggested) { return dir.filePath(suggested); });
+        dialog->saveTemplate();
+        QFile saved(dir.filePath(QStringLiteral("modele_import_factures.csv")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QStringList rows = QString::fromUtf8(saved.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.first(), QStringLiteral("client;commande;date;echeance;montantHT;tva;statut;modele;notes;conditionsPaiement"));
         dialog->readText(QStringLiteral("factures.csv"),
                          QStringLiteral("client;commande;date;echeance;montantHT;tva;statut\n"
                                         "Kribi SA;CMD-1;2026-05-02;;1000;19,25;Payée\n"

@@ -87,9 +87,11 @@ FacturesVentesPage::FacturesVentesPage(CommercialStore *store, const InvoiceTerm
     });
     v->addWidget(m_table, 1);
     m_empty = new QLabel(QStringLiteral("Aucune facture trouvée"), this);
-    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_empty->setContentsMargins(0, 24, 0, 0);
     kit::setTextRole(m_empty, "hint");
-    v->addWidget(m_empty);
+    // Without rows the empty text takes the table's room, so that the figures keep their height.
+    v->addWidget(m_empty, 1);
 
     connect(m_status, &QComboBox::currentIndexChanged, this, &FacturesVentesPage::refresh);
     connect(m_search, &QLineEdit::textChanged, this, &FacturesVentesPage::refresh);

@@ -41,10 +41,12 @@ InvoiceDialog::InvoiceDialog(CommercialStore *store, const InvoiceTerms &terms, 
     : kit::ModalDialog(QStringLiteral("Nouvelle facture — Choisir un modèle"), parent), m_store(store), m_terms(terms)
 {
     setMinimumWidth(980);
-    m_steps = new QStackedWidget(this);
-    m_steps->addWidget(buildKinds());
-    m_steps->addWidget(buildForm());
-    addBodyWidget(m_steps);
+    // Two pages shown one at a time, so that the first step keeps its own small size.
+    m_kindsPage = buildKinds();
+    m_formPage = buildForm();
+    m_formPage->hide();
+    addBodyWidget(m_kindsPage);
+    addBodyWidget(m_formPage);
     addCancelButton();
     m_submit = addPrimaryButton(QStringLiteral("Créer et comptabiliser"));
     m_submit->hide();
@@ -55,7 +57,16 @@ InvoiceDialog::InvoiceDialog(CommercialStore *store, const InvoiceTerms &terms, 
 
 int InvoiceDialog::step() const
 {
-    return m_steps->currentIndex() + 1;
+    return m_formPage->isHidden() ? 1 : 2;
+}
+
+void InvoiceDialog::showStep(int step)
+{
+    m_kindsPage->setVisible(step == 1);
+    m_formPage->setVisible(step == 2);
+    m_submit->setVisible(step == 2);
+    setTitle(step == 1 ? QStringLiteral("Nouvelle facture — Choisir un modèle") : QStringLiteral("Nouvelle facture"));
+    adjustSize();
 }
 
 QWidget *InvoiceDialog::buildKinds()
@@ -66,15 +77,30 @@ QWidget *InvoiceDialog::buildKinds()
     const QList<cm::InvoiceKind> &kinds = cm::invoiceKinds();
     for (int i = 0; i < kinds.size(); ++i) {
         const cm::InvoiceKind &k = kinds.at(i);
-        auto *card = new QPushButton(k.icon + QStringLiteral("  ") + k.label + QStringLiteral("\n") + k.description, page);
-        card->setMinimumHeight(84);
-        card->setStyleSheet(QStringLiteral("text-align: left; padding: 12px;"));
+        // A button holding wrapped labels: the descriptions are longer than half the dialog.
+        auto *card = new QPushButton(page);
+        card->setAccessibleName(k.label);
+        card->setMinimumHeight(96);
         card->setAutoDefault(false);
+        auto *inside = new QVBoxLayout(card);
+        inside->setContentsMargins(14, 10, 14, 10);
+        auto *title = new QLabel(k.icon + QStringLiteral("  ") + k.label, card);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        auto *description = new QLabel(k.description, card);
+        description->setWordWrap(true);
+        kit::setTextRole(description, "hint");
+        for (QLabel *l : {title, description}) {
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            inside->addWidget(l);
+        }
         const QString modele = k.modele;
         connect(card, &QPushButton::clicked, this, [this, modele] { chooseKind(modele); });
         grid->addWidget(card, i / 2, i % 2);
         m_cards.append(card);
     }
+    grid->setRowStretch(2, 1);
     return page;
 }
 
@@ -87,11 +113,7 @@ QWidget *InvoiceDialog::buildForm()
     auto *back = kit::makeButton(QStringLiteral("←"), kit::ButtonKind::Ghost, page);
     back->setAccessibleName(QStringLiteral("Retour au choix du modèle"));
     back->setAutoDefault(false);
-    connect(back, &QPushButton::clicked, this, [this] {
-        m_steps->setCurrentIndex(0);
-        setTitle(QStringLiteral("Nouvelle facture — Choisir un modèle"));
-        m_submit->hide();
-    });
+    connect(back, &QPushButton::clicked, this, [this] { showStep(1); });
     m_kindTitle = new QLabel(page);
     kit::setTextRole(m_kindTitle, "title");
     top->addWidget(back);
@@ -222,9 +244,7 @@ void InvoiceDialog::chooseKind(const QString &modele)
     m_notes->setPlainText(k.notes);
     m_termsBox->setCurrentText(k.terms);
     m_kindTitle->setText(k.icon + QLatin1Char(' ') + k.label);
-    setTitle(QStringLiteral("Nouvelle facture"));
-    m_steps->setCurrentIndex(1);
-    m_submit->show();
+    showStep(2);
     refresh();
 }
 

@@ -70,6 +70,7 @@ private:
     };
     QWidget *buildKinds();
     QWidget *buildForm();
+    void showStep(int step);
     void rebuildRows();
     void readRow(int i);
     void refresh();
@@ -82,7 +83,8 @@ private:
     QList<domain::commercial::DraftLine> m_lines;
     QList<Row> m_rows;
 
-    QStackedWidget *m_steps;
+    QWidget *m_kindsPage;
+    QWidget *m_formPage;
     QList<QPushButton *> m_cards;
     QLabel *m_kindTitle;
     QComboBox *m_clientBox = nullptr;
