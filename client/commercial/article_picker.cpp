@@ -38,6 +38,8 @@ kit::Tone toneOf(cm::StockLevel level)
     case cm::StockLevel::Short:
     case cm::StockLevel::Low:
         return kit::Tone::Warning;
+    case cm::StockLevel::NotStocked:
+        return kit::Tone::Neutral;
     case cm::StockLevel::Fine:
         break;
     }
@@ -252,14 +254,14 @@ void ArticlePicker::refreshList()
     for (const QJsonObject &a : m_shown) {
         const cm::StockBadge badge = cm::stockBadge(a, m_quantity);
         const qint64 price = domain::toCents(a.value(QStringLiteral("prixVenteHT")));
-        const QString formatted = m_format ? m_format(price) : domain::frenchNumber(domain::centsToAmount(price), 2);
+        const QString formatted = m_format ? m_format(price) : domain::frenchNumber(domain::centsToAmount(price), 2) + QLatin1Char(' ') + m_currency;
         QString head = a.value(QStringLiteral("reference")).toString();
         if (const QString cat = a.value(QStringLiteral("categorie")).toString(); !cat.isEmpty())
             head += QStringLiteral("  ·  ") + cat;
         QString name = a.value(QStringLiteral("nom")).toString();
         if (const QString d = a.value(QStringLiteral("description")).toString(); !d.isEmpty())
             name += QStringLiteral(" — ") + d;
-        const QString detail = cm::offerDetails(a, formatted, m_currency);
+        const QString detail = cm::offerDetails(a, formatted);
         // The text is what assistive tools read; the delegate draws the entry.
         auto *item = new QListWidgetItem(head + QLatin1Char(' ') + name + QLatin1Char(' ') + badge.text, m_list);
         item->setData(kBadgeRole, badge.text);

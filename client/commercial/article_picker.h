@@ -34,7 +34,7 @@ public:
     void setQuantity(double quantity);
     void setText(const QString &text);
     QString text() const;
-    // The currency after the prices and their formatter (the company's).
+    // The currency after the prices, or a formatter giving the price with its currency.
     void setMoney(const QString &currency, std::function<QString(qint64)> format);
 
     QLineEdit *lineEdit() const { return m_edit; }

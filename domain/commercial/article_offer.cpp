@@ -24,6 +24,8 @@ QList<QJsonObject> offeredArticles(const QList<QJsonObject> &articles, const QSt
 
 StockBadge stockBadge(const QJsonObject &article, double lineQuantity)
 {
+    if (article.value(QStringLiteral("categorie")).toString() == QLatin1String("Service"))
+        return {QStringLiteral("Service"), StockLevel::NotStocked, {}};
     const double stock = numberOf(article.value(QStringLiteral("stock")));
     const double minimum = numberOf(article.value(QStringLiteral("stockMin")));
     StockBadge b{stock == 0 ? QStringLiteral("Rupture") : QStringLiteral("%1 dispo.").arg(frenchNumber(stock)), StockLevel::Fine, {}};
@@ -38,10 +40,10 @@ StockBadge stockBadge(const QJsonObject &article, double lineQuantity)
     return b;
 }
 
-QString offerDetails(const QJsonObject &article, const QString &formattedPrice, const QString &currency)
+QString offerDetails(const QJsonObject &article, const QString &formattedPrice)
 {
     QString unit = article.value(QStringLiteral("unite")).toString();
-    QString text = QStringLiteral("%1 %2 HT / %3").arg(formattedPrice, currency, unit.isEmpty() ? QStringLiteral("pièce") : unit);
+    QString text = QStringLiteral("%1 HT / %2").arg(formattedPrice, unit.isEmpty() ? QStringLiteral("pièce") : unit);
     const QString agency = article.value(QStringLiteral("agence")).toString();
     if (!agency.isEmpty())
         text += QStringLiteral(" · ") + agency;

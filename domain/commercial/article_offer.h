@@ -11,19 +11,20 @@ namespace veltora::domain::commercial {
 // reference contains the text (trimmed, ignoring case), at most `limit`, in list order.
 QList<QJsonObject> offeredArticles(const QList<QJsonObject> &articles, const QString &text, bool onlyActive, int limit = 12);
 
-enum class StockLevel { Out, Short, Low, Fine };
+enum class StockLevel { Out, Short, Low, Fine, NotStocked };
 
 struct StockBadge
 {
     QString text;     // "Rupture", "12 dispo."
-    StockLevel level; // red at 0, amber when the line wants more, yellow at or below the minimum
+    StockLevel level; // red at 0, amber when the line wants more, yellow at or below the minimum;
+                      // a service holds no stock and says so instead of "Rupture"
     QString threshold; // "Seuil : 5" when the minimum is above 0
 };
 StockBadge stockBadge(const QJsonObject &article, double lineQuantity);
 
-// "{price} XAF HT / {unit} · {agency}" under an offered article (price as formatted by the caller,
-// in the company's currency).
-QString offerDetails(const QJsonObject &article, const QString &formattedPrice, const QString &currency);
+// "{price} HT / {unit} · {agency}" under an offered article (the price as formatted by the caller,
+// currency included).
+QString offerDetails(const QJsonObject &article, const QString &formattedPrice);
 
 // The warning under the field: typed text without a chosen article, or a chosen article with
 // less stock than the line's quantity; empty otherwise.

@@ -260,6 +260,7 @@ private slots:
         QTest::newRow("short of the line") << 3.0 << 5.0 << 4.0 << "3 dispo." << int(StockLevel::Short) << "Seuil : 5";
         QTest::newRow("at the minimum") << 5.0 << 5.0 << 1.0 << "5 dispo." << int(StockLevel::Low) << "Seuil : 5";
         QTest::newRow("fine") << 12.5 << 0.0 << 1.0 << "12,5 dispo." << int(StockLevel::Fine) << "";
+        QTest::newRow("service") << 0.0 << 0.0 << 3.0 << "Service" << int(StockLevel::NotStocked) << "";
     }
     void stockBadges()
     {
@@ -269,7 +270,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, level);
         QFETCH(QString, threshold);
-        const StockBadge b = stockBadge({{"stock", stock}, {"stockMin", minimum}}, quantity);
+        const QString category = QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("service") ? "Service" : "Marchandise";
+        const StockBadge b = stockBadge({{"stock", stock}, {"stockMin", minimum}, {"categorie", category}}, quantity);
         QCOMPARE(b.text, text);
         QCOMPARE(int(b.level), level);
         QCOMPARE(b.threshold, threshold);

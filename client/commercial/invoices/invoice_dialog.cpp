@@ -67,6 +67,12 @@ void InvoiceDialog::showStep(int step)
     m_submit->setVisible(step == 2);
     setTitle(step == 1 ? QStringLiteral("Nouvelle facture — Choisir un modèle") : QStringLiteral("Nouvelle facture"));
     adjustSize();
+    // The second step is taller: kept inside the window and centred on it again.
+    if (const QWidget *w = parentWidget() ? parentWidget()->window() : nullptr; w && isVisible()) {
+        const QRect area = w->geometry();
+        resize(width(), qMin(height(), area.height() - 16));
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
 }
 
 QWidget *InvoiceDialog::buildKinds()
@@ -80,7 +86,8 @@ QWidget *InvoiceDialog::buildKinds()
         // A button holding wrapped labels: the descriptions are longer than half the dialog.
         auto *card = new QPushButton(page);
         card->setAccessibleName(k.label);
-        card->setMinimumHeight(96);
+        // The style sheet's button height would win over setMinimumHeight.
+        card->setStyleSheet(QStringLiteral("QPushButton { min-height: 76px; }"));
         card->setAutoDefault(false);
         auto *inside = new QVBoxLayout(card);
         inside->setContentsMargins(14, 10, 14, 10);
@@ -173,7 +180,7 @@ QWidget *InvoiceDialog::buildForm()
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_linesBox);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(190);
+    scroll->setMinimumHeight(130);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->addWidget(scroll, 1);
     auto *add = kit::makeButton(QStringLiteral("+ Ajouter une ligne"), kit::ButtonKind::Secondary, page);
@@ -281,7 +288,7 @@ void InvoiceDialog::rebuildRows()
         Row r;
         r.picker = new ArticlePicker(m_linesBox);
         r.picker->setPlaceholder(QStringLiteral("Tapez les premières lettres…"));
-        r.picker->setMoney(m_terms.currency, m_terms.format);
+        r.picker->setMoney(m_terms.currency, [terms = m_terms](qint64 cents) { return terms.amount(cents); });
         r.picker->setArticles(m_store->articles());
         r.picker->setQuantity(cm::typedNumber(l.quantite));
         if (!l.articleId.isEmpty())
