@@ -54,7 +54,7 @@ InvoiceImportDialog::InvoiceImportDialog(CommercialStore *store, const InvoiceTe
     cv->addWidget(textLabel(QStringLiteral("Colonnes : client ; commande ; date ; echeance ; montantHT ; tva ; statut ; modele ; notes ; conditionsPaiement"), choice, "hint"));
     cv->addWidget(textLabel(QStringLiteral("Colonnes obligatoires : client, date, montantHT — les autres ont des valeurs par défaut"), choice, "hint"));
     auto *drop = new QPushButton(QStringLiteral("📂  Glisser-déposer un fichier CSV\nou cliquer pour parcourir"), choice);
-    drop->setMinimumHeight(110);
+    drop->setStyleSheet(QStringLiteral("QPushButton { min-height: 90px; border-style: dashed; }"));
     drop->setAutoDefault(false);
     connect(drop, &QPushButton::clicked, this, [this] {
         const QString path = m_pickFile ? m_pickFile(this) : QString();

@@ -89,9 +89,9 @@ InvoiceViewDialog::InvoiceViewDialog(const QJsonObject &f, const InvoiceTerms &t
     auto *totals = new QWidget(this);
     auto *tf = new QFormLayout(totals);
     tf->setLabelAlignment(Qt::AlignRight);
-    tf->addRow(QStringLiteral("Total HT"), plain(terms.amount(ht), totals));
-    tf->addRow(QStringLiteral("TVA"), plain(terms.amount(ttc - ht), totals));
-    auto *ttcLabel = plain(terms.amount(ttc), totals);
+    tf->addRow(QStringLiteral("Total HT"), plain(terms.money(ht), totals));
+    tf->addRow(QStringLiteral("TVA"), plain(terms.money(ttc - ht), totals));
+    auto *ttcLabel = plain(terms.money(ttc), totals);
     QFont bold = ttcLabel->font();
     bold.setBold(true);
     ttcLabel->setFont(bold);
