@@ -2,6 +2,7 @@
 
 #include "client/accounting/views/register_views.h"
 #include "client/auth/register_views.h"
+#include "client/commercial/articles/register_article_views.h"
 #include "client/commercial/register_commercial.h"
 #include "client/commercial/invoices/register_invoice_views.h"
 #include "client/core/api_client.h"
@@ -58,6 +59,7 @@ core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
         fiscal::registerViews();
         commercial::registerStore();
         commercial::registerInvoiceViews();
+        commercial::registerArticleViews();
         return true;
     }();
     Q_UNUSED(registered);

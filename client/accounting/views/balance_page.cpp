@@ -93,6 +93,8 @@ BalancePage::BalancePage(QWidget *parent) : QWidget(parent)
 
     auto *tools = new QHBoxLayout;
     m_tabs = new QTabBar(this);
+    // The bold selected tab is wider than the bar measured: no scroll arrows, the row makes room.
+    m_tabs->setUsesScrollButtons(false);
     for (const QString &t : kTabs)
         m_tabs->addTab(t);
     connect(m_tabs, &QTabBar::currentChanged, this, &BalancePage::rebuild);
@@ -500,6 +502,11 @@ void BalancePage::showAgeing()
     for (int c = 0; c < 8; ++c)
         if (auto *it = m_table->item(row, c))
             it->setFont(bold), it->setBackground(QColor(0xe2e8f0));
+    // Each figure column takes the width of its widest figure, the bold totals included, so that
+    // no amount is cut; the title column gives up the room.
+    for (int c = 2; c < 8; ++c)
+        m_table->setColumnWidth(c, qMax(static_cast<const QAbstractItemView *>(m_table)->sizeHintForColumn(c) + 8,
+                                        m_table->horizontalHeader()->sectionSizeHint(c)));
     if (cCount > 0) {
         if (clients)
             setCards({{QStringLiteral("Total encours clients"), money(cTotal) + QStringLiteral("\n%1 compte(s) ouverts").arg(cCount)},

@@ -27,11 +27,9 @@ InvoiceTerms termsOf(const frame::ViewContext &context, QWidget *parent)
         if (company->vatRate() > 0 || !currency.vatRates.isEmpty())
             terms.defaultRate = company->vatRate();
         terms.format = [currency](qint64 cents) { return currency.format(cents); };
-        // Sample agencies are not the company's: they are never offered.
-        if (!company->state().agencesAreSamples())
-            for (const QJsonValue &a : company->agences())
-                if (const QString nom = a.toObject().value(QStringLiteral("nom")).toString(); !nom.isEmpty())
-                    terms.agencies << nom;
+        for (const QJsonValue &a : company->agences())
+            if (const QString nom = a.toObject().value(QStringLiteral("nom")).toString(); !nom.isEmpty())
+                terms.agencies << nom;
     }
     return terms;
 }
