@@ -4,6 +4,7 @@
 #include "client/auth/register_views.h"
 #include "client/commercial/articles/register_article_views.h"
 #include "client/commercial/register_commercial.h"
+#include "client/commercial/invoices/register_invoice_views.h"
 #include "client/core/api_client.h"
 #include "client/core/credential_store.h"
 #include "client/core/session_provider.h"
@@ -57,6 +58,7 @@ core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
         treasury::registerViews();
         fiscal::registerViews();
         commercial::registerStore();
+        commercial::registerInvoiceViews();
         commercial::registerArticleViews();
         return true;
     }();

@@ -324,9 +324,12 @@ QJsonObject salesInvoiceBody(const QJsonObject &f, const QString &clientId)
         {QStringLiteral("issueDate"), f.value(QStringLiteral("date"))},
         {QStringLiteral("dueDate"), f.value(QStringLiteral("echeance"))},
         {QStringLiteral("subtotal"), money(f.value(QStringLiteral("montantHT")))},
-        {QStringLiteral("taxRate"), numberOf(f.value(QStringLiteral("tva")))},
         {QStringLiteral("lines"), lines},
     };
+    // The service computes the totals from the lines, each at its own rate; the invoice's rate
+    // only fills lines without one, and without it the company's country rate applies.
+    if (f.value(QStringLiteral("tva")).isDouble() || f.value(QStringLiteral("tva")).isString())
+        body.insert(QStringLiteral("taxRate"), numberOf(f.value(QStringLiteral("tva"))));
     for (const char *key : {"conditionsPaiement", "notes", "commande", "agence"})
         if (!s(f, key).isEmpty())
             body.insert(QLatin1String(key), s(f, key));

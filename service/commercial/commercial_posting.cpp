@@ -15,11 +15,12 @@ QString postLegs(Connection &db, const QString &companyId, const QString &journa
     QMap<QString, Leg> merged;
     for (const Leg &leg : legs) {
         const QString account = domain::normalizeAccountNumber(leg.account);
-        if (!merged.contains(account)) {
-            order.append(account);
-            merged.insert(account, Leg{account, leg.title, 0});
+        const QString key = account + QLatin1Char('\n') + leg.label;
+        if (!merged.contains(key)) {
+            order.append(key);
+            merged.insert(key, Leg{account, leg.title, 0, leg.label});
         }
-        merged[account].cents += reverse ? -leg.cents : leg.cents;
+        merged[key].cents += reverse ? -leg.cents : leg.cents;
     }
     books::PostingRequest request;
     request.source = source;
@@ -27,13 +28,13 @@ QString postLegs(Connection &db, const QString &companyId, const QString &journa
     request.piece.date = domain::parseIsoDate(date);
     request.piece.journal = journal;
     request.piece.reference = reference;
-    for (const QString &account : order) {
-        const Leg &leg = merged[account];
+    for (const QString &key : order) {
+        const Leg &leg = merged[key];
         if (leg.cents == 0)
             continue;
         domain::PostingLine line;
-        line.account = account;
-        line.label = label;
+        line.account = leg.account;
+        line.label = leg.label.isEmpty() ? label : leg.label;
         line.accountTitle = leg.title;
         (leg.cents > 0 ? line.debit : line.credit) = leg.cents > 0 ? leg.cents : -leg.cents;
         request.piece.lines.append(line);

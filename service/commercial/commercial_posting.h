@@ -17,6 +17,8 @@ struct Leg
     QString account;   // as typed or from the chart ("601", "4452"); normalised here
     QString title;     // title for an account the books do not know yet
     qint64 cents = 0;
+    QString label;     // the line's own label (a VAT rate…); empty: the piece's label. Legs on one
+                       // account with different labels stay apart.
 };
 
 // Posts the legs through the books' one engine (legs on the same account merged, zeros left

@@ -5,12 +5,14 @@
 #include "domain/commercial/numbering.h"
 #include "domain/country/country_profile.h"
 #include "domain/money/money.h"
+#include "domain/money/french_number.h"
 #include "domain/money/rounding.h"
 #include "service/commercial/commercial_common.h"
 #include "service/commercial/commercial_posting.h"
 #include "service/storage/database.h"
 
 #include <QJsonDocument>
+#include <QMap>
 
 namespace veltora::service::commercial {
 
@@ -169,7 +171,31 @@ void postInvoice(Context &c, const AgencyScope &scope, const QVariantMap &row, b
     }
     if (onLines != ht)
         legs.append({revenueAccount, revenueTitle, -(ht - onLines)});
-    legs.append({collectedVatAccount(c.db(), companyId), {}, -(ttc - ht)});
+    // One VAT line per rate, each the sum of its lines' VAT as the totals rule rounded them, so
+    // that the tax return reads every rate apart; what an invoice without lines carries goes on
+    // the line of its own rate.
+    const QString vatAccount = collectedVatAccount(c.db(), companyId);
+    const int decimals = companyTerms(c, companyId).decimals;
+    QList<qint64> rates;
+    QMap<qint64, qint64> vatByRate;
+    for (const QJsonValue &v : lines) {
+        const QJsonObject l = v.toObject();
+        const qint64 basisPoints = domain::roundHalfUp(cm::numberOf(l.value(QStringLiteral("tvaRate"))) * 100.0);
+        if (!rates.contains(basisPoints))
+            rates.append(basisPoints);
+        vatByRate[basisPoints] += cm::lineVatCents(domain::toCents(l.value(QStringLiteral("montantHT")).toDouble()), double(basisPoints) / 100.0, decimals);
+    }
+    qint64 onRates = 0;
+    for (const qint64 r : rates)
+        onRates += vatByRate.value(r);
+    const qint64 invoiceRate = domain::roundHalfUp(row.value(QStringLiteral("vat_rate")).toDouble() * 100.0);
+    if (onRates != ttc - ht) {
+        if (!rates.contains(invoiceRate))
+            rates.append(invoiceRate);
+        vatByRate[invoiceRate] += (ttc - ht) - onRates;
+    }
+    for (const qint64 r : rates)
+        legs.append({vatAccount, {}, -vatByRate.value(r), QStringLiteral("TVA collectée %1 % - ").arg(domain::frenchNumber(double(r) / 100.0, 2)) + reference});
     const QString pieceId = postLegs(c.db(), companyId, QStringLiteral("VTE"), date, reference,
                                      (reverse ? QStringLiteral("Annulation facture ") : QStringLiteral("Facture ")) + reference + QStringLiteral(" - ")
                                          + row.value(QStringLiteral("client_nom")).toString(),

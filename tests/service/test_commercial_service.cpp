@@ -357,6 +357,34 @@ private slots:
         QCOMPARE(byAccount.value("4431"), qMakePair(0.0, 385.0));
     }
 
+    // Each VAT rate gets its own credit line on the collected VAT account, its lines' VAT summed.
+    void vatCreditedPerRate()
+    {
+        const TestAccount a = m_service.createAccount();
+        const QString year = createYear(a, 2026);
+        const QString client = created(a, "/clients", {{"nom", "SOCAM"}})["id"].toString();
+        const QJsonArray lines{QJsonObject{{"quantite", 1}, {"prixUnitaireHT", 1001}, {"tvaRate", 19.25}},
+                               QJsonObject{{"quantite", 1}, {"prixUnitaireHT", 999}, {"tvaRate", 10}},
+                               QJsonObject{{"quantite", 1}, {"prixUnitaireHT", 1001}, {"tvaRate", 19.25}},
+                               QJsonObject{{"quantite", 1}, {"prixUnitaireHT", 700}, {"tvaRate", 0}}};
+        const QJsonObject inv = created(a, "/invoices", {{"clientId", client}, {"issueDate", "2026-05-04"}, {"lines", lines}});
+        QCOMPARE(inv["amountTVA"].toDouble(), 486.0); // 193 + 100 + 193, each line to the franc
+        QCOMPARE(call(a, "PATCH", "/invoices/" + inv["id"].toString() + "/status", {{"status", "SENT"}}).status, 200);
+        QMap<QString, double> vatByLabel;
+        double debit = 0, credit = 0;
+        for (const QJsonValue &v : journal(a, year)) {
+            const QJsonObject e = v.toObject();
+            debit += e["debit"].toDouble();
+            credit += e["credit"].toDouble();
+            if (e["account"].toString().startsWith("4431"))
+                vatByLabel[e["label"].toString()] += e["credit"].toDouble() - e["debit"].toDouble();
+        }
+        QCOMPARE(debit, credit);
+        QCOMPARE(vatByLabel.size(), 2);
+        QCOMPARE(vatByLabel.value("TVA collectée 19,25 % - FV-2026-0001"), 386.0);
+        QCOMPARE(vatByLabel.value("TVA collectée 10 % - FV-2026-0001"), 100.0);
+    }
+
     void frenchCompanyInvoicesAtItsRateToTheCent()
     {
         const TestAccount a = m_service.createAccount();

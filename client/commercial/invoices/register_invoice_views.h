@@ -1,0 +1,8 @@
+#pragma once
+
+namespace veltora::commercial {
+
+// "FacturesVentesPage" in the view registry.
+void registerInvoiceViews();
+
+} // namespace veltora::commercial
