@@ -257,7 +257,7 @@ Piece makePiece(const Chart &c, QRandomGenerator &rng, const std::string &yearId
         journal = "PAY";
         const qint64 employee = base * 42 / 1000, employer = base * 112 / 1000, tax = base / 10;
         lines = {{pick(c.payroll), base, 0}, {"664100", employer, 0}, {"431000", 0, employee + employer}, {"447000", 0, tax},
-                 {"422000", 0, base - employee - tax - 1}, {"658000", 1, 0}};
+                 {"422000", 0, base - employee - tax + 1}, {"658000", 1, 0}};
         break;
     }
     default:
@@ -315,6 +315,7 @@ struct Timed
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     qint64 wanted = 1'000'000;
     int runs = 3;
     const QStringList args = app.arguments();

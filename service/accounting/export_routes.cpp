@@ -294,6 +294,14 @@ Reply exportFec(Context &c)
 
 void registerExports(Registry &registry)
 {
+    // Every per-account sum of a year (trial balance, statements, closing, ledger totals) reads
+    // only this index: it holds each column those sums look at, so a year of a million lines is
+    // summed without touching the table. It replaces the narrower balance index.
+    registry.migrations.add(QStringLiteral("big_books"), 1, R"sql(
+CREATE INDEX journal_lines_totals ON journal_lines(company_id, fiscal_year_id, account, date, journal_code, debit, credit, lettrage);
+DROP INDEX IF EXISTS journal_lines_balance;
+)sql");
+
     Router &r = registry.router;
     r.get(QStringLiteral("/accounting/export/ledger"), exportLedger);
     r.get(QStringLiteral("/accounting/fec"), exportFec);
