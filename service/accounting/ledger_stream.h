@@ -15,5 +15,9 @@ namespace books {
 // `totalCredit`, `solde`, `lignes`}], inside the usual envelope.
 Reply streamedGrandLivre(Database &database, const QString &companyId, const domain::FiscalYear &year, const TotalsQuery &query);
 
+// GET /accounting/journal's reply for a year, likewise: `year`, `fiscalYearId`, `entries` (every
+// line as books::lineJson gives it, in journal order).
+Reply streamedJournal(Database &database, const QString &companyId, const domain::FiscalYear &year);
+
 } // namespace books
 } // namespace veltora::service
