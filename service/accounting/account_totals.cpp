@@ -15,7 +15,9 @@ std::vector<AccountTotal> accountTotals(Connection &db, const QString &companyId
                            " SUM(CASE WHEN date >= ?1 THEN debit ELSE 0 END),"
                            " SUM(CASE WHEN date >= ?1 THEN credit ELSE 0 END),"
                            " SUM(CASE WHEN date >= ?1 THEN 1 ELSE 0 END),"
-                           " SUM(CASE WHEN date >= ?1 AND lettrage IS NOT NULL THEN 1 ELSE 0 END)"
+                           " SUM(CASE WHEN date >= ?1 AND lettrage IS NOT NULL THEN 1 ELSE 0 END),"
+                           " SUM(CASE WHEN journal_code = 'AN' THEN debit ELSE 0 END),"
+                           " SUM(CASE WHEN journal_code = 'AN' THEN credit ELSE 0 END)"
                            " FROM journal_lines"
                            " WHERE company_id = ?2 AND fiscal_year_id = ?3 AND date <= ?4"
                            " AND (?5 = 0 OR journal_code <> 'AN')"
@@ -34,6 +36,8 @@ std::vector<AccountTotal> accountTotals(Connection &db, const QString &companyId
         t.credit = stmt->integer(4);
         t.lines = int(stmt->integer(5));
         t.matchedLines = int(stmt->integer(6));
+        t.openingDebit = stmt->integer(7);
+        t.openingCredit = stmt->integer(8);
         totals.push_back(std::move(t));
     }
     return totals;

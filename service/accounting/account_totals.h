@@ -23,6 +23,8 @@ struct AccountTotal
     qint64 credit = 0;
     int lines = 0;         // lines inside the range
     int matchedLines = 0;  // of which carry a matching code
+    qint64 openingDebit = 0;  // the year's opening pieces (AN), whatever the range
+    qint64 openingCredit = 0;
 
     qint64 balanceBefore() const { return debitBefore - creditBefore; }
     qint64 balance() const { return debitBefore + debit - creditBefore - credit; } // at the range's end

@@ -104,6 +104,7 @@ void registerLedger(Registry &registry);
 void registerJournal(Registry &registry);
 void registerStatements(Registry &registry);
 void registerClosing(Registry &registry); // closing writes the next year's opening piece
+void registerExports(Registry &registry);
 
 void register_accounting(Registry &registry)
 {
@@ -135,6 +136,7 @@ CREATE INDEX fiscal_years_dates ON fiscal_years(company_id, start_date, end_date
     registerJournal(registry);
     registerStatements(registry);
     registerClosing(registry);
+    registerExports(registry);
 }
 
 } // namespace veltora::service

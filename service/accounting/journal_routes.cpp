@@ -4,6 +4,7 @@
 #include "domain/calendar/french_date.h"
 #include "service/accounting/books.h"
 #include "service/accounting/fiscal_year_guard.h"
+#include "service/accounting/ledger_stream.h"
 #include "service/registry.h"
 #include "service/storage/database.h"
 
@@ -41,17 +42,8 @@ Reply journal(Context &c)
     const auto year = journalYear(c);
     if (!year)
         return Reply::ok(QJsonObject{{QStringLiteral("year"), QJsonValue::Null}, {QStringLiteral("entries"), QJsonArray()}});
-    QJsonArray entries;
-    // Only the columns a line shows: a year may hold a million lines.
-    for (const QVariantMap &row : c.db().select("SELECT l.id, l.date, l.journal_code, l.piece_id, l.account, l.label, l.debit, l.credit,"
-                                                " l.lettrage, p.reference, p.piece_number, p.piece_url, p.piece_name, p.source"
-                                                " FROM journal_lines l LEFT JOIN journal_pieces p ON p.id = l.piece_id"
-                                                " WHERE l.company_id = ? AND l.fiscal_year_id = ?"
-                                                " ORDER BY l.date, l.journal_code, p.seq, l.line_no",
-                                                {companyId, year->id}))
-        entries.append(books::lineJson(row));
-    return Reply::ok(QJsonObject{{QStringLiteral("year"), year->year}, {QStringLiteral("fiscalYearId"), year->id},
-                                 {QStringLiteral("entries"), entries}});
+    // A large year is written as it is read (see ledger_stream.h).
+    return books::streamedJournal(c.database(), companyId, *year);
 }
 
 // What a piece's source is called in a refusal ("…provient d'une facture…").

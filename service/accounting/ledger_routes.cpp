@@ -7,6 +7,7 @@
 #include "service/accounting/account_totals.h"
 #include "service/accounting/books.h"
 #include "service/accounting/fiscal_year_guard.h"
+#include "service/accounting/ledger_stream.h"
 #include "service/registry.h"
 #include "service/storage/database.h"
 
@@ -87,54 +88,9 @@ books::TotalsQuery rangeQuery(Context &c, const domain::FiscalYear &year)
 // and, for balance-sheet accounts, its balance before the range (`ouverture`).
 Reply grandLivre(Context &c)
 {
-    const QString companyId = c.companyId();
+    // A large year is written as it is read (see ledger_stream.h); the checks answer first.
     const domain::FiscalYear year = requireYearParam(c, c.query(QStringLiteral("fiscalYearId")));
-    const books::TotalsQuery q = rangeQuery(c, year);
-    const QHash<QString, QString> names = titles(c.db(), companyId);
-
-    std::map<QString, QJsonArray> lines;
-    auto stmt = c.db().prepare("SELECT l.id, l.date, l.journal_code, l.account, l.label, l.debit, l.credit, l.lettrage, p.reference"
-                               " FROM journal_lines l LEFT JOIN journal_pieces p ON p.id = l.piece_id"
-                               " WHERE l.company_id = ?1 AND l.fiscal_year_id = ?2 AND l.date >= ?3 AND l.date <= ?4"
-                               " AND (?5 = 0 OR l.journal_code <> 'AN')"
-                               " ORDER BY l.account, l.date, p.journal_code, p.seq, l.line_no");
-    stmt->bind(1, companyId).bind(2, year.id)
-        .bind(3, q.from.isValid() ? q.from.toString(Qt::ISODate) : QStringLiteral("0000-01-01"))
-        .bind(4, q.to.isValid() ? q.to.toString(Qt::ISODate) : QStringLiteral("9999-12-31"))
-        .bind(5, q.withoutOpeningPieces ? 1 : 0);
-    while (stmt->step()) {
-        const QString lettrage = stmt->text(7);
-        const QString reference = stmt->text(8);
-        lines[stmt->text(3)].append(QJsonObject{
-            {QStringLiteral("id"), stmt->text(0)},
-            {QStringLiteral("date"), stmt->text(1)},
-            {QStringLiteral("journalCode"), stmt->text(2)},
-            {QStringLiteral("reference"), reference.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(reference)},
-            {QStringLiteral("label"), stmt->text(4)},
-            {QStringLiteral("debit"), amount(stmt->integer(5))},
-            {QStringLiteral("credit"), amount(stmt->integer(6))},
-            {QStringLiteral("lettrage"), lettrage.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(lettrage)},
-        });
-    }
-
-    QJsonArray comptes;
-    for (const books::AccountTotal &t : books::accountTotals(c.db(), companyId, q)) {
-        const qint64 opening = carriesBalance(t.account) ? t.balanceBefore() : 0;
-        auto it = lines.find(t.account);
-        if (it == lines.end() && opening == 0)
-            continue;
-        comptes.append(QJsonObject{
-            {QStringLiteral("account"), t.account},
-            {QStringLiteral("label"), names.value(t.account, t.account)},
-            {QStringLiteral("ouverture"), amount(opening)},
-            {QStringLiteral("totalDebit"), amount(t.debit)},
-            {QStringLiteral("totalCredit"), amount(t.credit)},
-            {QStringLiteral("solde"), amount(opening + t.debit - t.credit)},
-            {QStringLiteral("lignes"), it == lines.end() ? QJsonArray() : it->second},
-        });
-    }
-    return Reply::ok(QJsonObject{{QStringLiteral("fiscalYearId"), year.id}, {QStringLiteral("year"), year.year},
-                                 {QStringLiteral("comptes"), comptes}});
+    return books::streamedGrandLivre(c.database(), c.companyId(), year, rangeQuery(c, year));
 }
 
 // GET /accounting/balance-journal: per account the range's movements, the opening before the

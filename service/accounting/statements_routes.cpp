@@ -16,19 +16,15 @@ namespace books {
 
 QList<domain::statements::AccountBalance> yearBalances(Connection &db, const QString &companyId, const QString &fiscalYearId)
 {
+    // One pass: the opening is what the year's AN pieces carried in.
     TotalsQuery all;
     all.fiscalYearId = fiscalYearId;
-    TotalsQuery movements = all;
-    movements.withoutOpeningPieces = true;
-    QHash<QString, qint64> moved;
-    for (const AccountTotal &t : accountTotals(db, companyId, movements))
-        moved.insert(t.account, t.balance());
     QList<domain::statements::AccountBalance> out;
     for (const AccountTotal &t : accountTotals(db, companyId, all)) {
         domain::statements::AccountBalance b;
         b.account = t.account;
         b.closing = t.balance();
-        b.opening = b.closing - moved.value(t.account);
+        b.opening = t.openingDebit - t.openingCredit;
         out.append(b);
     }
     return out;

@@ -160,6 +160,13 @@ QString Statement::text(int i) const
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, i)) : QString();
 }
 
+const char *Statement::utf8(int i, int *size) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    *size = data ? sqlite3_column_bytes(m_stmt, i) : 0;
+    return data;
+}
+
 qint64 Statement::integer(int i) const
 {
     return sqlite3_column_int64(m_stmt, i);

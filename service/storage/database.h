@@ -65,6 +65,8 @@ public:
     QString columnName(int i) const;
     QVariant value(int i) const; // by the stored type; NULL gives an invalid QVariant
     QString text(int i) const;
+    // The column's UTF-8 bytes, valid until the next step (no copy); null for NULL.
+    const char *utf8(int i, int *size) const;
     qint64 integer(int i) const;
     bool isNull(int i) const;
     QVariantMap row() const;

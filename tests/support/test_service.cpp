@@ -95,6 +95,11 @@ int TestService::stop()
     return code;
 }
 
+qint64 TestService::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
 QString TestService::origin() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);

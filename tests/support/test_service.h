@@ -49,6 +49,7 @@ public:
     bool running() const;
 
     int port() const { return m_port; }
+    qint64 processId() const;        // 0 when not running (benchmarks read its memory)
     QString origin() const;          // http://127.0.0.1:PORT
     QString baseUrl() const;         // origin + /api
     QString dataDir() const;

@@ -2,6 +2,7 @@
 
 #include "client/accounting/rules/journal_entry.h"
 #include "client/accounting/views/accounting_api.h"
+#include "client/accounting/views/fec_export_action.h"
 #include "client/accounting/views/journal_api.h"
 #include "client/accounting/views/journal_entry_dialog.h"
 #include "client/accounting/views/journal_model.h"
@@ -154,6 +155,7 @@ JournalPage::JournalPage(frame::FiscalYearContext *years, QWidget *parent) : QWi
 
     m_error = new kit::InlineMessage(this);
     layout->addWidget(m_error);
+    new FecExportAction(m_header, this, m_error); // FRANCE companies only
 
     m_spinner = new kit::LoadingState(QStringLiteral("Chargement…"), this);
     m_spinner->hide();
@@ -398,6 +400,8 @@ void JournalPage::refreshState()
                               .arg(y->year)
                               .arg(domain::fiscal::readOnlyWord(y->status)));
     m_newEntry->setVisible(hasYear && !ro);
+    if (auto *fec = findChild<FecExportAction *>())
+        fec->setYear(hasYear ? y->year : 0);
     m_addJournal->setVisible(hasYear && !ro);
     m_filters->setVisible(hasYear);
     m_table->setVisible(hasYear && !m_failed);

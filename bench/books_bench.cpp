@@ -1,0 +1,473 @@
+// Big books: a throw-away service with one company and one year of N journal lines (1 000 000 by
+// default) posted through POST /accounting/journal/batch by 1, then by 8 concurrent clients; then
+// the year's reads timed over several runs with the service's peak resident memory, side by side
+// with an independent engine (`ledger -f FILE bal`) on the same book exported as plain text.
+//   VELTORA_SERVICE_BIN=build/bin/veltora-service build/bin/veltora-books-bench [--lines N] [--runs R]
+#include "service/auth/session.h"
+#include "service/storage/database.h"
+#include "tests/support/test_service.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdio>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace veltora;
+
+namespace {
+
+// A minimal blocking HTTP/1.1 client on one kept-alive socket: the benchmark's clients must not
+// share a pool or wait on an event loop, so that 8 of them really post side by side.
+class Http
+{
+public:
+    Http(int port, std::string token)
+        : m_port(port)
+        , m_token(std::move(token))
+    {
+    }
+    ~Http() { closeSocket(); }
+
+    // Returns the status; `body` receives the reply body (chunked transfer decoded).
+    int call(const char *method, const std::string &path, const std::string &json, std::string *body)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (m_fd < 0 && !connectSocket())
+                return -1;
+            std::string req = std::string(method) + " /api" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + m_token
+                + "\r\n";
+            if (!json.empty())
+                req += "Content-Type: application/json\r\nContent-Length: " + std::to_string(json.size()) + "\r\n";
+            req += "\r\n";
+            req += json;
+            if (!sendAll(req)) {
+                closeSocket();
+                continue;
+            }
+            const int status = readReply(body);
+            if (status > 0)
+                return status;
+            closeSocket();
+        }
+        return -1;
+    }
+
+private:
+    bool connectSocket()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(m_port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            closeSocket();
+            return false;
+        }
+        const int on = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        m_buffer.clear();
+        return true;
+    }
+    void closeSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    bool sendAll(const std::string &data)
+    {
+        std::size_t sent = 0;
+        while (sent < data.size()) {
+            const ssize_t n = ::send(m_fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += std::size_t(n);
+        }
+        return true;
+    }
+    bool fill()
+    {
+        char chunk[1 << 16];
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return false;
+        m_buffer.append(chunk, std::size_t(n));
+        return true;
+    }
+    bool readLine(std::string *line)
+    {
+        std::size_t end;
+        while ((end = m_buffer.find("\r\n", m_pos)) == std::string::npos)
+            if (!fill())
+                return false;
+        *line = m_buffer.substr(m_pos, end - m_pos);
+        m_pos = end + 2;
+        return true;
+    }
+    bool readBytes(std::size_t n, std::string *out)
+    {
+        while (m_buffer.size() - m_pos < n)
+            if (!fill())
+                return false;
+        if (out)
+            out->append(m_buffer, m_pos, n);
+        m_pos += n;
+        compact();
+        return true;
+    }
+    void compact()
+    {
+        if (m_pos > (1u << 20)) {
+            m_buffer.erase(0, m_pos);
+            m_pos = 0;
+        }
+    }
+    int readReply(std::string *body)
+    {
+        std::string line;
+        if (!readLine(&line) || line.size() < 12)
+            return -1;
+        const int status = std::atoi(line.c_str() + 9);
+        std::size_t length = 0;
+        bool chunked = false;
+        while (readLine(&line) && !line.empty()) {
+            std::string lower = line;
+            std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+            if (lower.rfind("content-length:", 0) == 0)
+                length = std::stoul(lower.substr(15));
+            if (lower.rfind("transfer-encoding:", 0) == 0 && lower.find("chunked") != std::string::npos)
+                chunked = true;
+        }
+        if (body)
+            body->clear();
+        if (!chunked)
+            return readBytes(length, body) ? status : -1;
+        for (;;) {
+            if (!readLine(&line))
+                return -1;
+            const std::size_t size = std::stoul(line, nullptr, 16);
+            if (size == 0) {
+                readLine(&line);
+                break;
+            }
+            if (!readBytes(size, body) || !readLine(&line))
+                return -1;
+        }
+        compact();
+        return status;
+    }
+
+    int m_port;
+    std::string m_token;
+    int m_fd = -1;
+    std::string m_buffer;
+    std::size_t m_pos = 0;
+};
+
+// The chart of a busy company: ~700 accounts.
+struct Chart
+{
+    std::vector<std::string> clients, suppliers, purchases, sales, banks, cash, payroll, others;
+    Chart()
+    {
+        auto num = [](const char *prefix, int i, int width) {
+            return std::string(prefix) + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0')).toStdString();
+        };
+        for (int i = 0; i < 300; ++i)
+            clients.push_back(num("411", i, 3));
+        for (int i = 0; i < 200; ++i)
+            suppliers.push_back(num("401", i, 3));
+        for (int i = 0; i < 80; ++i)
+            purchases.push_back(num("60", 10 + i, 2) + std::to_string(i % 10));
+        for (int i = 0; i < 40; ++i)
+            sales.push_back(num("70", 10 + i, 2));
+        for (int i = 0; i < 6; ++i)
+            banks.push_back(num("521", i, 1));
+        for (int i = 0; i < 3; ++i)
+            cash.push_back(num("571", i, 1));
+        for (int i = 0; i < 25; ++i)
+            payroll.push_back(num("66", 10 + i, 2));
+        for (int i = 0; i < 40; ++i)
+            others.push_back(num("62", 10 + i, 2));
+    }
+};
+
+std::string amount(qint64 cents)
+{
+    return std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") + std::to_string(cents % 100);
+}
+
+struct Piece
+{
+    std::string json;
+    int lines = 0;
+};
+
+// Pieces of 2 to 6 lines: sales and purchases with VAT, payments, payroll, expenses.
+Piece makePiece(const Chart &c, QRandomGenerator &rng, const std::string &yearId, int year, int i)
+{
+    auto pick = [&](const std::vector<std::string> &v) -> const std::string & { return v[rng.bounded(int(v.size()))]; };
+    const QDate date = QDate(year, 1, 1).addDays(rng.bounded(365));
+    const qint64 base = 500 + qint64(rng.bounded(20'000'000));
+    const qint64 vat = (base * 1925 + 5000) / 10000;
+    std::vector<std::tuple<std::string, qint64, qint64>> lines;
+    std::string journal;
+    switch (rng.bounded(6)) {
+    case 0: // sale, sometimes over two products
+        journal = "VTE";
+        if (rng.bounded(2)) {
+            const qint64 half = base / 2;
+            lines = {{pick(c.clients), base + vat, 0}, {pick(c.sales), 0, half}, {pick(c.sales), 0, base - half}, {"443100", 0, vat}};
+        } else {
+            lines = {{pick(c.clients), base + vat, 0}, {pick(c.sales), 0, base}, {"443100", 0, vat}};
+        }
+        break;
+    case 1:
+        journal = "ACH";
+        lines = {{pick(c.purchases), base, 0}, {"445200", vat, 0}, {pick(c.suppliers), 0, base + vat}};
+        break;
+    case 2:
+        journal = "BNQ";
+        lines = {{pick(c.banks), base, 0}, {pick(c.clients), 0, base}};
+        break;
+    case 3:
+        journal = rng.bounded(3) ? "BNQ" : "CAI";
+        lines = {{pick(c.suppliers), base, 0}, {journal == "CAI" ? pick(c.cash) : pick(c.banks), 0, base}};
+        break;
+    case 4: { // payroll: gross, employer part, contributions, tax, net
+        journal = "PAY";
+        const qint64 employee = base * 42 / 1000, employer = base * 112 / 1000, tax = base / 10;
+        lines = {{pick(c.payroll), base, 0}, {"664100", employer, 0}, {"431000", 0, employee + employer}, {"447000", 0, tax},
+                 {"422000", 0, base - employee - tax + 1}, {"658000", 1, 0}};
+        break;
+    }
+    default:
+        journal = "OD";
+        lines = {{pick(c.others), base, 0}, {"445200", vat, 0}, {pick(c.suppliers), 0, base + vat}};
+    }
+    Piece p;
+    p.lines = int(lines.size());
+    p.json = "{\"fiscalYearId\":\"" + yearId + "\",\"date\":\"" + date.toString(Qt::ISODate).toStdString() + "\",\"journal\":\"" + journal
+        + "\",\"reference\":\"B-" + std::to_string(i) + "\",\"lines\":[";
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto &[account, debit, credit] = lines[k];
+        p.json += (k ? ",{" : "{") + std::string("\"compte\":\"") + account + "\",\"libelle\":\"Pièce " + std::to_string(i)
+            + "\",\"debit\":\"" + amount(debit) + "\",\"credit\":\"" + amount(credit) + "\"}";
+    }
+    p.json += "]}";
+    return p;
+}
+
+qint64 statusKb(qint64 pid, const char *field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Resets the peak so the next read of VmHWM is the peak of what follows.
+void resetPeak(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double seconds(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e9;
+}
+
+struct Timed
+{
+    double best = 0;
+    double median = 0;
+    qint64 bytes = 0;
+    qint64 peakKb = 0;
+    int status = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
+    qint64 wanted = 1'000'000;
+    int runs = 3;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--lines")
+            wanted = std::max<qint64>(100, args[i + 1].toLongLong());
+        if (args[i] == "--runs")
+            runs = std::max(1, args[i + 1].toInt());
+    }
+    testing::TestService service;
+    if (!service.start()) {
+        std::fprintf(stderr, "service: %s\n", qPrintable(service.errorString()));
+        return 1;
+    }
+    const qint64 pid = service.processId();
+    const testing::TestAccount account = service.createAccount();
+    std::string token;
+    {
+        // A token that outlives the whole run.
+        service::Connection db(service.databasePath());
+        const auto claims = service::sessionClaims(db, account.userId, QDateTime::currentSecsSinceEpoch(), 24 * 3600);
+        token = service.mintToken(*claims).toStdString();
+    }
+    Http admin(service.port(), token);
+    std::string body;
+    admin.call("POST", "/accounting/fiscal-years", "{\"year\":2026}", &body);
+    const std::string yearId = QJsonDocument::fromJson(QByteArray::fromStdString(body))["data"]["id"].toString().toStdString();
+    if (yearId.empty()) {
+        std::fprintf(stderr, "no fiscal year: %s\n", body.c_str());
+        return 1;
+    }
+    std::printf("books bench: %lld lines, %d runs per read, machine load %.2f at start\n", (long long)wanted, runs,
+                [] { double l[1]; return getloadavg(l, 1) == 1 ? l[0] : -1.0; }());
+
+    // Posting: a fifth of the lines by one client, the rest by eight side by side.
+    const Chart chart;
+    auto post = [&](int clients, qint64 lines, quint32 seed, qint64 firstPiece) {
+        std::atomic<qint64> posted{0};
+        std::atomic<qint64> pieces{firstPiece};
+        std::atomic<int> failures{0};
+        QElapsedTimer t;
+        t.start();
+        std::vector<std::thread> threads;
+        for (int k = 0; k < clients; ++k)
+            threads.emplace_back([&, k] {
+                QRandomGenerator rng(seed + quint32(k));
+                Http http(service.port(), token);
+                std::string reply;
+                while (posted.load() < lines) {
+                    const Piece p = makePiece(chart, rng, yearId, 2026, int(pieces++));
+                    const int status = http.call("POST", "/accounting/journal/batch", p.json, &reply);
+                    if (status != 201) {
+                        if (++failures <= 3)
+                            std::fprintf(stderr, "post: %d %s\n", status, reply.substr(0, 200).c_str());
+                        if (failures > 100)
+                            return;
+                        continue;
+                    }
+                    posted += p.lines;
+                }
+            });
+        for (std::thread &th : threads)
+            th.join();
+        const double s = seconds(t);
+        std::printf("posting, %d client(s): %lld lines in %.1f s = %.0f lines/s%s\n", clients, (long long)posted.load(), s, posted / s,
+                    failures ? " (with failures)" : "");
+        return std::pair<double, qint64>(posted / s, pieces.load());
+    };
+    const auto [oneRate, afterOne] = post(1, wanted / 5, 1, 0);
+    const auto [eightRate, afterEight] = post(8, wanted - wanted / 5, 100, afterOne);
+    (void)afterEight;
+    std::printf("service resident memory after posting: %lld MB (peak %lld MB)\n", statusKb(pid, "VmRSS:") / 1024,
+                statusKb(pid, "VmHWM:") / 1024);
+
+    // Reads: each over several runs, the service's peak resident memory while answering.
+    auto timeRead = [&](const char *name, const std::string &path) {
+        Timed out;
+        std::vector<double> times;
+        Http http(service.port(), token);
+        for (int r = 0; r < runs; ++r) {
+            resetPeak(pid);
+            QElapsedTimer t;
+            t.start();
+            out.status = http.call("GET", path, {}, &body);
+            times.push_back(seconds(t));
+            out.bytes = qint64(body.size());
+            out.peakKb = std::max(out.peakKb, statusKb(pid, "VmHWM:"));
+        }
+        std::sort(times.begin(), times.end());
+        out.best = times.front();
+        out.median = times[times.size() / 2];
+        std::printf("GET %-34s HTTP %d  %8.1f MB  best %7.3f s  median %7.3f s  service peak %4lld MB\n", name, out.status,
+                    out.bytes / 1e6, out.best, out.median, out.peakKb / 1024);
+        return out;
+    };
+    const std::string q = "?fiscalYearId=" + yearId;
+    const Timed balance = timeRead("/accounting/balance-journal", "/accounting/balance-journal" + q);
+    const Timed ledgerRead = timeRead("/accounting/grand-livre-journal", "/accounting/grand-livre-journal" + q);
+    const Timed journal = timeRead("/accounting/journal", "/accounting/journal" + q);
+    const Timed statements = timeRead("/accounting/financial-statements", "/accounting/financial-statements" + q);
+    const Timed exported = timeRead("/accounting/export/ledger", "/accounting/export/ledger" + q);
+
+    // The independent engine on the same book.
+    double ledgerBal = 0;
+    const QString ledger = QStandardPaths::findExecutable("ledger");
+    if (!ledger.isEmpty()) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("year.ledger");
+        Http http(service.port(), token);
+        http.call("GET", "/accounting/export/ledger" + q, {}, &body);
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(body.data(), qint64(body.size()));
+        f.close();
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r) {
+            QProcess p;
+            QElapsedTimer t;
+            t.start();
+            p.start(ledger, {"-f", file, "bal"});
+            p.waitForFinished(-1);
+            times.push_back(seconds(t));
+            if (p.exitCode() != 0)
+                std::fprintf(stderr, "ledger: %s\n", p.readAllStandardError().constData());
+        }
+        std::sort(times.begin(), times.end());
+        ledgerBal = times[times.size() / 2];
+        std::printf("ledger -f FILE bal (%.1f MB): best %.3f s  median %.3f s\n", body.size() / 1e6, times.front(), ledgerBal);
+    } else {
+        std::printf("ledger is not installed (Debian package ledger): no side-by-side figures\n");
+    }
+    auto ratio = [&](const Timed &t) { return ledgerBal > 0 ? t.median / ledgerBal : -1.0; };
+    std::printf("\nratios to ledger bal (median): balance %.3f, grand livre %.3f, journal %.3f, statements %.3f, export %.3f\n",
+                ratio(balance), ratio(ledgerRead), ratio(journal), ratio(statements), ratio(exported));
+
+    auto verdict = [](bool ok) { return ok ? "met" : "NOT met"; };
+    std::printf("\n| work | goal | measured | |\n|---|---|---|---|\n");
+    std::printf("| posting through the API, 8 clients | >= 20 000 lines/s | %.0f lines/s (1 client: %.0f) | %s |\n", eightRate, oneRate,
+                verdict(eightRate >= 20000));
+    if (ledgerBal > 0) {
+        std::printf("| trial balance of the %lld-line year | <= 0.1 x ledger bal | %.3f s = %.3f x (ledger bal %.2f s) | %s |\n",
+                    (long long)wanted, balance.median, ratio(balance), ledgerBal, verdict(ratio(balance) <= 0.1));
+        std::printf("| financial statements of that year | <= 0.2 x ledger bal | %.3f s = %.3f x | %s |\n", statements.median,
+                    ratio(statements), verdict(ratio(statements) <= 0.2));
+    } else {
+        std::printf("| trial balance | <= 0.1 x ledger bal | %.3f s (no ledger) | - |\n", balance.median);
+        std::printf("| financial statements | <= 0.2 x ledger bal | %.3f s (no ledger) | - |\n", statements.median);
+    }
+    std::printf("| general ledger of that year, streamed | service memory <= 200 MB while answering | peak %lld MB, %.3f s, %.0f MB reply | %s |\n",
+                ledgerRead.peakKb / 1024, ledgerRead.median, ledgerRead.bytes / 1e6, verdict(ledgerRead.peakKb <= 200 * 1024));
+    std::printf("(journal: peak %lld MB while answering; machine load %.2f at the end)\n", journal.peakKb / 1024,
+                [] { double l[1]; return getloadavg(l, 1) == 1 ? l[0] : -1.0; }());
+    service.stop();
+    return 0;
+}

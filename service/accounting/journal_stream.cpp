@@ -1,0 +1,89 @@
+// The journal of a year written as it is read: a year of a million lines is never held whole.
+#include "service/accounting/ledger_stream.h"
+
+#include "service/http/streamed_reply.h"
+#include "service/storage/database.h"
+
+namespace veltora::service::books {
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+class JournalJson : public ChunkProducer
+{
+public:
+    JournalJson(QString companyId, domain::FiscalYear year)
+        : m_companyId(std::move(companyId))
+        , m_year(std::move(year))
+    {
+    }
+
+    bool next(Connection &db, std::string &out) override
+    {
+        if (!m_stmt) {
+            out += "{\"success\":true,\"data\":{\"year\":" + std::to_string(m_year.year) + ",\"fiscalYearId\":";
+            json_text::appendString(out, m_year.id);
+            out += ",\"entries\":[";
+            // Only the columns a line shows, in the order every journal read gives them.
+            m_stmt = db.prepare("SELECT l.id, l.date, l.journal_code, p.reference, l.piece_id, p.piece_number, p.piece_url,"
+                                " p.piece_name, p.source, l.account, l.label, l.debit, l.credit, l.lettrage"
+                                " FROM journal_lines l LEFT JOIN journal_pieces p ON p.id = l.piece_id"
+                                " WHERE l.company_id = ?1 AND l.fiscal_year_id = ?2"
+                                " ORDER BY l.date, l.journal_code, p.seq, l.line_no");
+            m_stmt->bind(1, m_companyId).bind(2, m_year.id);
+            m_more = m_stmt->step();
+        }
+        static const char *const keys[] = {"{\"id\":", ",\"date\":", ",\"journalCode\":", ",\"reference\":", ",\"pieceId\":",
+                                           ",\"pieceNumber\":", ",\"pieceUrl\":", ",\"pieceName\":", ",\"source\":", ",\"account\":",
+                                           ",\"label\":"};
+        while (m_more && out.size() < kChunk) {
+            if (!m_first)
+                out.push_back(',');
+            m_first = false;
+            for (int i = 0; i < 11; ++i) {
+                out += keys[i];
+                int n = 0;
+                const char *s = m_stmt->utf8(i, &n);
+                if (s)
+                    json_text::appendString(out, s, n);
+                else
+                    out += "null";
+            }
+            out += ",\"debit\":";
+            json_text::appendCents(out, m_stmt->integer(11));
+            out += ",\"credit\":";
+            json_text::appendCents(out, m_stmt->integer(12));
+            out += ",\"lettrage\":";
+            int n = 0;
+            const char *s = m_stmt->utf8(13, &n);
+            if (s)
+                json_text::appendString(out, s, n);
+            else
+                out += "null";
+            out.push_back('}');
+            m_more = m_stmt->step();
+        }
+        if (m_more)
+            return true;
+        out += "]}}";
+        m_stmt.reset();
+        return false;
+    }
+
+private:
+    QString m_companyId;
+    domain::FiscalYear m_year;
+    std::unique_ptr<Statement> m_stmt;
+    bool m_more = false;
+    bool m_first = true;
+};
+
+} // namespace
+
+Reply streamedJournal(Database &database, const QString &companyId, const domain::FiscalYear &year)
+{
+    return streamedReply(database, "application/json; charset=utf-8", std::make_unique<JournalJson>(companyId, year));
+}
+
+} // namespace veltora::service::books
