@@ -2,6 +2,7 @@
 
 #include "client/accounting/views/register_views.h"
 #include "client/auth/register_views.h"
+#include "client/commercial/articles/register_article_views.h"
 #include "client/commercial/register_commercial.h"
 #include "client/core/api_client.h"
 #include "client/core/credential_store.h"
@@ -56,6 +57,7 @@ core::AppRoot::RouterFactory routerFactory(const SignIn &signIn)
         treasury::registerViews();
         fiscal::registerViews();
         commercial::registerStore();
+        commercial::registerArticleViews();
         return true;
     }();
     Q_UNUSED(registered);

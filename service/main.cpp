@@ -1,4 +1,5 @@
 #include "service/auth/auth_cli.h"
+#include "service/demo/demo_company.h"
 #include "service/service_app.h"
 #include "service/storage/database.h"
 #include "service/storage/outbox.h"
@@ -126,9 +127,18 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
+    if (!args.isEmpty() && demo::isDemoCommand(args.first())) {
+        ::umask(077);
+        try {
+            return demo::runDemoCommand(args, environment(), stdin, stdout, stderr);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "veltora-service: %s\n", e.what());
+            return 1;
+        }
+    }
     const CommandLine cl = parseCommandLine(args, environment());
     if (cl.command == CommandLine::Command::Help) {
-        std::printf("%s%s", qPrintable(usage()), qPrintable(authUsage()));
+        std::printf("%s%s%s", qPrintable(usage()), qPrintable(authUsage()), qPrintable(demo::demoUsage()));
         return 0;
     }
     if (!cl.error.isEmpty()) {

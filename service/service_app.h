@@ -26,6 +26,8 @@ public:
     const ServiceConfig &config() const { return m_config; }
     Database &database() { return *m_database; }
     const Router &router() const { return m_router; }
+    // A request served in this process as over HTTP (see HttpServer::dispatch).
+    Reply dispatch(HttpRequest request) { return m_server->dispatch(std::move(request)); }
 
 private:
     ServiceConfig m_config;

@@ -166,7 +166,8 @@ void CommercialStore::startLoads()
 // Reads page after page until the service's total is reached: nothing beyond the first hundred
 // records is dropped.
 void CommercialStore::loadPaged(const QString &path, const core::QueryParams &params, C into,
-                                std::function<QJsonObject(const QJsonObject &)> map, QList<QJsonObject> acc)
+                                std::function<QJsonObject(const QJsonObject &)> map, QList<QJsonObject> acc,
+                                std::function<void()> then)
 {
     if (acc.isEmpty())
         ++m_pending;
@@ -174,9 +175,11 @@ void CommercialStore::loadPaged(const QString &path, const core::QueryParams &pa
     options.params = params;
     options.params.append({QStringLiteral("limit"), QString::number(kPageSize)});
     options.params.append({QStringLiteral("offset"), QString::number(acc.size())});
-    client().get(path, this, [this, path, params, into, map, acc](const core::ApiReply &r) mutable {
+    client().get(path, this, [this, path, params, into, map, acc, then](const core::ApiReply &r) mutable {
         if (!r.ok) {
             finishOne(r.error.displayText(QStringLiteral("Impossible de charger les données commerciales")));
+            if (then)
+                then();
             return;
         }
         const QJsonObject data = r.data.toObject();
@@ -184,12 +187,14 @@ void CommercialStore::loadPaged(const QString &path, const core::QueryParams &pa
         for (const QJsonValue &v : items)
             acc.append(map(v.toObject()));
         if (!items.isEmpty() && acc.size() < data.value(QStringLiteral("total")).toInteger()) {
-            loadPaged(path, params, into, map, acc);
+            loadPaged(path, params, into, map, acc, then);
             return;
         }
         list(into) = acc;
         touch(into);
         finishOne({});
+        if (then)
+            then();
     }, options);
 }
 
@@ -472,10 +477,20 @@ void CommercialStore::updateFactureVenteStatut(const QString &serviceId, const Q
 void CommercialStore::addArticle(const QJsonObject &article, Done done)
 {
     core::WriteOperation op(core::HttpMethod::Post, QStringLiteral("/stocks/articles"), {{QStringLiteral("stocks")}, {QStringLiteral("stocks-articles")}});
-    op.send(args({}, cm::articleBody(article)), this, [this, done](const core::ApiReply &r) {
+    // An initial stock is recorded as a movement: the history is read again to show it.
+    const bool stocked = article.value(QStringLiteral("stock")).toDouble() != 0;
+    op.send(args({}, cm::articleBody(article)), this, [this, done, stocked](const core::ApiReply &r) {
         if (r.ok) {
             put(C::Articles, cm::articleFromService(r.data.toObject()));
             touch(C::Articles);
+            if (stocked) {
+                // The caller hears back once the history shows the new stock too.
+                loadPaged(QStringLiteral("/stock-movements"), {}, C::MouvementsStock, identity, {}, [done, r] {
+                    if (done)
+                        done(r);
+                });
+                return;
+            }
         }
         if (done)
             done(r);
@@ -490,8 +505,13 @@ void CommercialStore::updateArticle(const QString &id, const QJsonObject &change
         if (r.ok) {
             put(C::Articles, cm::articleFromService(r.data.toObject()));
             touch(C::Articles);
-            if (stockMoved)
-                loadPaged(QStringLiteral("/stock-movements"), {}, C::MouvementsStock, identity);
+            if (stockMoved) {
+                loadPaged(QStringLiteral("/stock-movements"), {}, C::MouvementsStock, identity, {}, [done, r] {
+                    if (done)
+                        done(r);
+                });
+                return;
+            }
         }
         if (done)
             done(r);

@@ -102,7 +102,8 @@ private:
     void touch(Collection c);
     void startLoads();
     void loadPaged(const QString &path, const core::QueryParams &params, Collection into,
-                   std::function<QJsonObject(const QJsonObject &)> map, QList<QJsonObject> acc = {});
+                   std::function<QJsonObject(const QJsonObject &)> map, QList<QJsonObject> acc = {},
+                   std::function<void()> then = {});
     void finishOne(const QString &failure);
     void put(Collection c, const QJsonObject &record, bool first = true);
     void createRecord(Collection c, const QString &path, const QJsonObject &body, Done done);

@@ -2,7 +2,6 @@
 
 #include "domain/country/country_profile.h"
 #include "domain/money/money.h"
-#include "client/frame/sample_agences.h"
 
 namespace veltora::frame {
 
@@ -45,18 +44,11 @@ void CompanyContextState::derive()
     m_currency = companyCurrency(companyCountry(own, m_userCountry));
 }
 
-void CompanyContextState::takeAgences(const QJsonArray &agences)
-{
-    // Samples stand in only for a company that really has none, never for a failed read.
-    m_samples = agences.isEmpty();
-    m_agences = m_samples ? sampleAgences() : agences;
-}
-
 void CompanyContextState::finishStart(const std::optional<QJsonObject> &company, const std::optional<QJsonArray> &agences)
 {
     m_company = company;
     if (agences)
-        takeAgences(*agences);
+        m_agences = *agences;
     derive();
     m_loaded = true;
 }
@@ -64,7 +56,7 @@ void CompanyContextState::finishStart(const std::optional<QJsonObject> &company,
 void CompanyContextState::refreshAgences(const std::optional<QJsonArray> &agences)
 {
     if (agences)
-        takeAgences(*agences);
+        m_agences = *agences;
 }
 
 void CompanyContextState::refreshCompany(const std::optional<QJsonObject> &company)
@@ -77,7 +69,6 @@ void CompanyContextState::refreshCompany(const std::optional<QJsonObject> &compa
 
 void CompanyContextState::setAgences(const QJsonArray &agences)
 {
-    m_samples = false;
     m_agences = agences;
 }
 

@@ -35,7 +35,6 @@ public:
 
     const std::optional<QJsonObject> &company() const { return m_company; }
     const QJsonArray &agences() const { return m_agences; }
-    bool agencesAreSamples() const { return m_samples; }
     const CompanyCurrency &currency() const { return m_currency; }
     QString country() const { return m_currency.country; }
     QString currencyCode() const { return m_currency.currencyCode; }
@@ -52,12 +51,10 @@ public:
 
 private:
     void derive();
-    void takeAgences(const QJsonArray &agences);
 
     QString m_userCountry;
     std::optional<QJsonObject> m_company;
     QJsonArray m_agences;
-    bool m_samples = false;
     CompanyCurrency m_currency;
     bool m_loaded = false;
 };

@@ -197,11 +197,21 @@ void TreasuryStore::detachPiece(const QString &placeId, const Movement &movement
     for (const Piece &p : movement.pieces)
         if (p.id != pieceId)
             ids.append(p.id);
+    // The movement lets go of the piece first, so that it never points at a deleted file; the
+    // detach is done only once the file is deleted too, and a failed delete reaches the caller.
     updateMovement(placeId, movement.id, {{QStringLiteral("attachmentIds"), ids}}, [this, pieceId, done](const core::ApiReply &r) {
-        if (r.ok)
-            client().del(QStringLiteral("/attachments/") + pieceId, this, [](const core::ApiReply &) {});
-        if (done)
-            done(r);
+        if (!r.ok) {
+            if (done)
+                done(r);
+            return;
+        }
+        client().del(QStringLiteral("/attachments/") + pieceId, this, [done](core::ApiReply deleted) {
+            if (!deleted.ok)
+                deleted.error.error = QStringLiteral("La pièce a été retirée du mouvement, mais son fichier n'a pas pu être supprimé : %1")
+                                          .arg(deleted.error.displayText(QStringLiteral("erreur inconnue")));
+            if (done)
+                done(deleted);
+        });
     });
 }
 

@@ -67,7 +67,11 @@ PostedPiece post(Connection &db, const QString &companyId, const PostingRequest 
 {
     if (!db.inTransaction())
         throw std::logic_error("posting outside a write transaction");
-    const domain::PieceDraft &piece = request.piece;
+    // Sources pass numbers as they know them ("661", a place's "521100"): one stored form, so
+    // that an account never appears twice in the books.
+    domain::PieceDraft piece = request.piece;
+    for (domain::PostingLine &l : piece.lines)
+        l.account = domain::normalizeAccountNumber(l.account);
     if (const auto refusal = domain::checkPiece(piece, request.source))
         refuse(*refusal);
 

@@ -3,6 +3,7 @@
 // and no movement takes a stock below zero.
 #include "domain/calendar/clock.h"
 #include "domain/calendar/french_date.h"
+#include "domain/commercial/stock_rules.h"
 #include "domain/money/money.h"
 #include "domain/money/rounding.h"
 #include "service/commercial/commercial_common.h"
@@ -202,31 +203,31 @@ Reply createMovement(Context &c)
     if (!kMovementTypes.contains(type))
         throw invalid(QStringLiteral("Type : valeur non reconnue."));
     const qint64 q = milli(body.value(QStringLiteral("quantite")), QStringLiteral("Quantité"));
-    if (q == 0)
-        throw invalid(QStringLiteral("La quantité ne peut pas être nulle."));
+    const QString problem = domain::commercial::movementSignProblem(type, q);
+    if (!problem.isEmpty())
+        throw invalid(problem);
     QString date = day(body.value(QStringLiteral("date")), QStringLiteral("Date"), true);
     if (date.isEmpty())
         date = domain::isoDate(domain::Clock::today());
     const QJsonObject movement = moveStock(c, scope, articleId, q, type,
                                            text(body.value(QStringLiteral("reference")), QStringLiteral("Référence"), {}, 120), date,
-                                           multiLineText(body.value(QStringLiteral("notes")), QStringLiteral("Notes")));
+                                           multiLineText(body.value(QStringLiteral("notes")), QStringLiteral("Notes")), -1,
+                                           body.value(QStringLiteral("agence")));
     return Reply::created(movement);
 }
 
 } // namespace
 
 QJsonObject moveStock(Context &c, const AgencyScope &scope, const QString &articleId, qint64 quantityMilli, const QString &type,
-                      const QString &reference, const QString &date, const QString &notes, qint64 unitCostCents)
+                      const QString &reference, const QString &date, const QString &notes, qint64 unitCostCents,
+                      const QJsonValue &agence)
 {
     const QVariantMap row = articleRow(c, scope, articleId);
     const qint64 stock = row.value(QStringLiteral("stock_milli")).toLongLong();
     const qint64 after = stock + quantityMilli;
     const QString name = row.value(QStringLiteral("designation")).toString();
     if (after < 0)
-        throw HttpError(409,
-                        QStringLiteral("Stock insuffisant pour « %1 » : %2 en stock, mouvement de %3.")
-                            .arg(name, QString::number(quantity(stock)), QString::number(quantity(quantityMilli))),
-                        QStringLiteral("STOCK_INSUFFICIENT"));
+        throw HttpError(409, domain::commercial::insufficientStockMessage(stock), QStringLiteral("STOCK_INSUFFICIENT"));
     qint64 cmup = row.value(QStringLiteral("cmup_cents")).toLongLong();
     if (quantityMilli > 0 && unitCostCents >= 0 && after > 0)
         cmup = domain::roundHalfUp((double(stock) * double(cmup) + double(quantityMilli) * double(unitCostCents)) / double(after));
@@ -239,7 +240,8 @@ QJsonObject moveStock(Context &c, const AgencyScope &scope, const QString &artic
                      {QStringLiteral("reference"), reference},
                      {QStringLiteral("date"), date},
                      {QStringLiteral("notes"), notes}};
-    return moveStockRecord(c, scope, data, row.value(QStringLiteral("agence")).toString());
+    const QString articleAgency = row.value(QStringLiteral("agence")).toString();
+    return moveStockRecord(c, scope, data, agence.isUndefined() ? articleAgency : scope.agencyFor(agence, articleAgency));
 }
 
 void registerArticleRoutes(Router &r)

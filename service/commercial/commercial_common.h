@@ -72,9 +72,11 @@ void registerPurchaseRoutes(Router &router);
 
 // A movement of stock on an article (positive in, negative out), kept as a numbered movement;
 // refused with 409 when the stock would fall below zero. Weighted average cost follows an entry
-// at `unitCostCents` (≥ 0). Returns the movement record.
+// at `unitCostCents` (≥ 0). The movement is kept in the article's agency unless `agence` names
+// another one the caller may use. Returns the movement record.
 QJsonObject moveStock(Context &c, const AgencyScope &scope, const QString &articleId, qint64 quantityMilli, const QString &type,
-                      const QString &reference, const QString &date, const QString &notes, qint64 unitCostCents = -1);
+                      const QString &reference, const QString &date, const QString &notes, qint64 unitCostCents = -1,
+                      const QJsonValue &agence = QJsonValue(QJsonValue::Undefined));
 
 // Keeps a stock movement record (numbered MVT-…) with these fields.
 QJsonObject moveStockRecord(Context &c, const AgencyScope &scope, const QJsonObject &data, const QString &agence);

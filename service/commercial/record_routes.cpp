@@ -5,6 +5,7 @@
 #include "domain/calendar/french_date.h"
 #include "domain/commercial/numbering.h"
 #include "domain/commercial/recurring.h"
+#include "domain/commercial/stock_rules.h"
 #include "domain/money/money.h"
 #include "service/commercial/commercial_common.h"
 #include "service/storage/database.h"
@@ -272,10 +273,11 @@ Reply addCategory(Context &c)
     const QString name = text(c.jsonObject().value(QStringLiteral("name")), QStringLiteral("Catégorie"), {}, 120);
     if (name.isEmpty())
         throw invalid(QStringLiteral("Le nom de la catégorie est requis."));
-    bool listed = false;
+    QStringList names;
     for (const QJsonValue &v : categoryNames(c))
-        listed = listed || v.toString() == name;
-    if (!listed) {
+        names.append(v.toString());
+    // "produit fini" is the listed "Produit fini", not a second category.
+    if (!domain::commercial::categoryListed(names, name)) {
         const auto seq = c.db().selectOne("SELECT COALESCE(MAX(seq), 0) + 1 AS next FROM article_categories WHERE company_id = ?", {companyId});
         c.db().execute("INSERT INTO article_categories (company_id, seq, name) VALUES (?, ?, ?)", {companyId, seq->value(QStringLiteral("next")), name});
     }

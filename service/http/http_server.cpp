@@ -467,6 +467,18 @@ HttpServer::~HttpServer()
         ::close(d->listenFd);
 }
 
+Reply HttpServer::dispatch(HttpRequest request)
+{
+    Request r;
+    r.http = std::move(request);
+    d->admit(r);
+    if (r.early)
+        return *r.early;
+    if (r.http.body.size() > r.limit)
+        return failure(413);
+    return d->handle(r);
+}
+
 int HttpServer::bind()
 {
     // Every socket counts against the open-file limit: take what the system allows.

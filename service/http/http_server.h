@@ -31,6 +31,10 @@ public:
     void stop();
     bool isRunning() const;
 
+    // One request served in this process, without a socket: the same checks, transaction and
+    // handler as over HTTP (a streamed reply is not produced). For commands that act as a user.
+    Reply dispatch(HttpRequest request);
+
     struct Impl;
 
 private:

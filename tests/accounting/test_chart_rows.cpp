@@ -2,6 +2,8 @@
 // counters, totals, centralising roots and which accounts may be deleted.
 #include "client/accounting/rules/chart_rows.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace veltora;
@@ -55,9 +57,9 @@ private slots:
         // Company accounts except centralising ones, then parties not yet accounts.
         QCOMPARE(numbers(s.rows(q)), (QStringList{"401000000", "401500000", "411-DUPON", "411100000", "411200000", "601000000"}));
         q.showPlan = true;
-        // Reference lines that are neither company nor party accounts.
-        QCOMPARE(numbers(s.rows(q)),
-                 (QStringList{"401", "401000000", "401500000", "411", "411-DUPON", "411100000", "411200000", "521", "601000000"}));
+        // Reference lines that are neither company nor party accounts, compared in stored form:
+        // 401 and 411 are already the company's 401000000 and 411000000.
+        QCOMPARE(numbers(s.rows(q)), (QStringList{"401000000", "401500000", "411-DUPON", "411100000", "411200000", "521", "601000000"}));
         q.tab = ChartTab::Centralizers;
         QCOMPARE(numbers(s.rows(q)), QStringList{"411000000"});
         QVERIFY(s.classChips(q).isEmpty());
@@ -89,15 +91,44 @@ private slots:
         const ChartRows s = sample();
         QCOMPARE(s.activeCount(), 4);
         QCOMPARE(s.centralizerCount(), 1);
-        QCOMPARE(s.subtitle(ChartTab::All), QStringLiteral("5 comptes actifs · 4 disponibles dans le plan · 2 tiers à enregistrer"));
+        QCOMPARE(s.subtitle(ChartTab::All), QStringLiteral("5 comptes actifs · 2 disponibles dans le plan · 2 tiers à enregistrer"));
         QCOMPARE(s.subtitle(ChartTab::Centralizers), QStringLiteral("1 centralisateur actif sur 5 comptes"));
-        QCOMPARE(s.showPlanLabel(), QStringLiteral("Afficher tous les comptes du plan (4 non activés)"));
+        QCOMPARE(s.showPlanLabel(), QStringLiteral("Afficher tous les comptes du plan (2 non activés)"));
         const ChartRows one({acc("1", "521000000", "Banque")}, {}, {});
         QCOMPARE(one.subtitle(ChartTab::All), QStringLiteral("1 compte actif · 0 disponibles dans le plan"));
         const auto t = s.totals();
         QCOMPARE(t.debit, qint64(50000));
         QCOMPARE(t.credit, qint64(12000));
         QCOMPARE(t.difference, qint64(38000));
+    }
+
+    // The commercial store's party accounts: blank ones left out, numbers in stored form, so a
+    // party typed "4111" is the company's 411100000 and gives no row of its own.
+    void partiesFromTheStore()
+    {
+        const QJsonArray tiers{
+            QJsonObject{{"id", "CLI-001"}, {"numero", "4111"}, {"intitule", "Client A"}, {"type", "client"}},
+            QJsonObject{{"id", "CLI-002"}, {"numero", " 411 akwa "}, {"intitule", "Hôtel Akwa"}, {"type", "client"}},
+            QJsonObject{{"id", "CLI-003"}, {"numero", "  "}, {"intitule", "Sans compte"}, {"type", "client"}},
+            QJsonObject{{"id", "FRN-001"}, {"numero", "401cim"}, {"intitule", "CIMENCAM"}, {"type", "fournisseur"}},
+        };
+        const QList<PartyAccount> parties = PartyAccount::fromTiers(tiers);
+        QCOMPARE(parties.size(), 3);
+        QCOMPARE(parties.at(1).numero, QStringLiteral("411AKWA"));
+        QVERIFY(!parties.at(1).supplier);
+        QVERIFY(parties.at(2).supplier);
+
+        const ChartRows s({acc("2", "411100000", "Client A", false, 50000)}, parties, {{"4111", "Clients", 4, "ACTIF"}});
+        ChartRowsQuery q;
+        q.showPlan = true;
+        QList<ChartRow> rows = s.rows(q);
+        QCOMPARE(numbers(rows), (QStringList{"401CIM", "411100000", "411AKWA"}));
+        QCOMPARE(rows.at(0).source, RowSource::Tiers);
+        QCOMPARE(rows.at(0).classe, 4);
+        QCOMPARE(rows.at(0).type, QStringLiteral("PASSIF"));
+        QCOMPARE(rows.at(2).type, QStringLiteral("ACTIF"));
+        QCOMPARE(s.tiersToRegisterCount(), 2);
+        QCOMPARE(s.planAvailableCount(), 0);
     }
 
     void centralizingRoots()

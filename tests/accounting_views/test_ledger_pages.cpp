@@ -295,6 +295,20 @@ private slots:
         QVERIFY(!page.displayedAgeing().isEmpty());
         for (const AgeingRow &r : page.displayedAgeing())
             QVERIFY(r.type != "fournisseur");
+        // At the width the page gets in a 1280 px window, the total row's figures show whole.
+        page.resize(1040, 860);
+        QTRY_COMPARE(page.width(), 1040);
+        {
+            QTableWidget *t = page.table();
+            const int total = t->rowCount() - 1;
+            QVERIFY(t->item(total, 0)->text().startsWith("TOTAL — "));
+            for (int c = 2; c < t->columnCount(); ++c) {
+                const QTableWidgetItem *item = t->item(total, c);
+                QVERIFY(item);
+                QVERIFY2(QFontMetrics(item->font()).horizontalAdvance(item->text()) + 8 <= t->columnWidth(c), qPrintable(item->text()));
+            }
+        }
+        page.resize(1400, 860);
         shoot(&page, "balance-agee-clients");
         const QByteArray ageing = page.printed();
         savePdf(ageing, "balance-agee-clients");

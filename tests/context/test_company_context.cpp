@@ -1,5 +1,5 @@
 // The company context: country, currency and VAT derived with the same fallback at start and on
-// refresh; sample agencies only for a company that really has none; the kit's money format;
+// refresh; only the company's own agencies; the kit's money format;
 // and the holder against a real service.
 #include "client/core/api_client.h"
 #include "client/core/session.h"
@@ -8,7 +8,6 @@
 #include "client/frame/context/company_context.h"
 #include "client/frame/context/context_api.h"
 #include "client/frame/kit/rules/decimal_text.h"
-#include "client/frame/sample_agences.h"
 #include "service/storage/database.h"
 #include "tests/support/api_wait.h"
 #include "tests/support/http_call.h"
@@ -101,50 +100,28 @@ private slots:
         QVERIFY(!s.loaded());
         QCOMPARE(s.currencyCode(), QStringLiteral("EUR"));
         QCOMPARE(s.vatRate(), 20.0);
-        QVERIFY(s.agences().isEmpty()); // nothing is known yet, samples included
+        QVERIFY(s.agences().isEmpty()); // nothing is known yet
     }
 
-    void samplesOnlyForARealEmptyList()
+    // Only the company's own agencies are ever shown: none for a company that has none, and a
+    // failed read keeps what was there.
+    void onlyTheCompanysOwnAgencies()
     {
         CompanyContextState failed(QStringLiteral("CM"));
         failed.finishStart(std::nullopt, std::nullopt);
         QVERIFY(failed.agences().isEmpty());
-        QVERIFY(!failed.agencesAreSamples());
 
         CompanyContextState empty(QStringLiteral("CM"));
         empty.finishStart(std::nullopt, QJsonArray{});
-        QVERIFY(empty.agencesAreSamples());
-        QCOMPARE(empty.agences().size(), 4);
-        QStringList names;
-        for (const QJsonValue &a : empty.agences())
-            names << a["nom"].toString();
-        QCOMPARE(names, (QStringList{"Siège", "Agence Douala — Akwa", "Succursale Yaoundé — Centre", "Agence Bafoussam"}));
-        QCOMPARE(empty.agences()[0]["_count"]["members"].toInt(), 8);
-        QVERIFY(empty.agences()[0]["isSiege"].toBool());
+        QVERIFY(empty.agences().isEmpty());
 
-        // A failed refresh keeps the real list; a successful one replaces it.
         CompanyContextState real(QStringLiteral("CM"));
         real.finishStart(std::nullopt, QJsonArray{QJsonObject{{"id", "a1"}, {"nom", "Garoua"}}});
         real.refreshAgences(std::nullopt);
         QCOMPARE(real.agences().size(), 1);
-        QVERIFY(!real.agencesAreSamples());
+        QCOMPARE(real.agences()[0]["nom"].toString(), QStringLiteral("Garoua"));
         real.refreshAgences(QJsonArray{});
-        QVERIFY(real.agencesAreSamples());
-    }
-
-    void sampleIdsNeverLeave()
-    {
-        QVERIFY(isSampleAgenceId("agence-siege"));
-        QVERIFY(!isSampleAgenceId("agence-garoua"));
-        QCOMPARE(withoutSampleAgences({"agence-douala", "a1", "agence-bafoussam", "a2"}), (QStringList{"a1", "a2"}));
-
-        // Refused here, before anything is sent: the service is never asked.
-        core::ApiClient client(QStringLiteral("http://127.0.0.1:9/api"));
-        QObject context;
-        const core::ApiReply r = awaitReply([&](core::ReplyCallback done) { api::deleteAgence("agence-siege", &context, done, &client); });
-        QVERIFY(!r.ok);
-        QCOMPARE(r.error.code, QStringLiteral("SAMPLE_AGENCE"));
-        QVERIFY(!r.error.error.isEmpty());
+        QVERIFY(real.agences().isEmpty());
     }
 
     void moneyFormat()
@@ -162,7 +139,7 @@ private slots:
         core::Session session;
         session.setToken(account.accessToken);
 
-        // A company that has no agencies yet: the samples, and the company's CM money format.
+        // A company that has no agencies yet: none shown, and the company's CM money format.
         {
             CompanyContext context(&session);
             QVERIFY(!context.loaded());
@@ -171,7 +148,7 @@ private slots:
             QCOMPARE(context.company()->value("name").toString(), QStringLiteral("Société Test SARL"));
             QCOMPARE(context.currencyCode(), QStringLiteral("XAF"));
             QCOMPARE(context.vatRate(), 19.25);
-            QCOMPARE(context.agences().size(), 4);
+            QVERIFY(context.agences().isEmpty());
             QCOMPARE(kit::decimal::formatMoney(125000040), QString::fromUtf8("1\u202F250\u202F000\u00A0FCFA"));
         }
         // The frame closed: the kit no longer writes this company's currency.
@@ -204,7 +181,7 @@ private slots:
 
     void holderWhenTheServiceFails()
     {
-        // Nobody listens there: the context falls back to the user's country and shows no samples.
+        // Nobody listens there: the context falls back to the user's country and shows no agency.
         core::ApiClient::install(QStringLiteral("http://127.0.0.1:9/api"));
         core::Session session;
         QJsonObject claims{{"sub", "u1"}, {"accountType", "COMPANY"}, {"companyId", "c1"}, {"country", "FR"}};

@@ -32,6 +32,7 @@ private slots:
     void amountValueRoundTrip();
     void percentBounds();
     void optionalDate();
+    void dateShowsWhole();
     void searchableCombo();
     void formFieldError();
     void timedNotice();
@@ -154,6 +155,32 @@ void TestKitWidgets::optionalDate()
     required.setValue(QDate(2026, 1, 2));
     required.clearValue();
     QCOMPARE(required.value(), QDate(2026, 1, 2));
+}
+
+// At the size it asks for, a date field shows every digit of any date: with the cursor at the
+// end the line has not scrolled, so its first character is still in view.
+void TestKitWidgets::dateShowsWhole()
+{
+    QWidget host;
+    auto *layout = new QHBoxLayout(&host);
+    auto *field = new DateField;
+    layout->addWidget(field);
+    layout->addStretch(1);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QLineEdit *edit = field->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    for (const QDate &d : {QDate(2026, 1, 1), QDate(2008, 8, 8), QDate(2000, 10, 30), QDate(2099, 9, 9)}) {
+        field->setDate(d);
+        edit->setCursorPosition(int(edit->text().size()));
+        QVERIFY2(edit->cursorPositionAt(QPoint(edit->contentsRect().left() + 3, edit->height() / 2)) == 0, qPrintable(edit->text()));
+        // The cursor after the last digit stands inside the line's 2 px margin.
+        const int end = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        QVERIFY2(end <= edit->contentsRect().right() - 2, qPrintable(edit->text()));
+    }
+    // A layout cannot squeeze it below that.
+    host.resize(10, host.height());
+    QVERIFY(field->width() >= field->sizeHint().width());
 }
 
 void TestKitWidgets::searchableCombo()

@@ -133,9 +133,9 @@ private slots:
             QCOMPARE(l["source"].toString(), QStringLiteral("payroll"));
             debit += l["debit"].toDouble();
             credit += l["credit"].toDouble();
-            if (l["account"].toString() == "661")
+            if (l["account"].toString() == "661000000")
                 wages += l["debit"].toDouble();
-            if (l["account"].toString() == "422")
+            if (l["account"].toString() == "422000000")
                 due += l["credit"].toDouble();
         }
         QCOMPARE(debit, credit);
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(data(r)["status"].toString(), QStringLiteral("CANCELLED"));
         double wages = 0;
         for (const QJsonValue &v : journal(s))
-            if (v.toObject()["account"].toString() == "661")
+            if (v.toObject()["account"].toString() == "661000000")
                 wages += v.toObject()["debit"].toDouble() - v.toObject()["credit"].toDouble();
         QCOMPARE(wages, 0.0);
         QCOMPARE(call(s.account, "POST", "/payroll/" + runId + "/pay", {{"treasuryAccount", s.placeAccount}}).status, 409);

@@ -12,6 +12,7 @@
 #include "client/treasury/tresorerie_page.h"
 #include "service/auth/session.h"
 #include "service/storage/database.h"
+#include "tests/support/api_wait.h"
 #include "tests/support/http_call.h"
 #include "tests/support/test_service.h"
 #include "tests/treasury/expected_statement.h"
@@ -156,6 +157,42 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return page->failure()->hasMessage(); }, 5000));
         QVERIFY(page->failure()->text().contains(QStringLiteral("comptabilisé")));
         QCOMPARE(call("GET", "/treasury").json.value("data")["total"].toInt(), 2);
+    }
+
+    // Taking a piece off a movement deletes its file; a delete the service refuses is reported,
+    // never shown as done, while the movement stays without the piece.
+    void detachReportsAFailedDelete()
+    {
+        const QString placeId = seedBank();
+        const QString movementId = call("POST", "/treasury", {{"placeId", placeId}, {"date", "2026-05-10"}, {"libelle", "Versement client"},
+                                                              {"montant", 40000}})
+                                       .json.value("data")["id"].toString();
+        TreasuryStore store;
+        const auto movement = [&] {
+            for (const Movement &m : store.movements(placeId))
+                if (m.id == movementId)
+                    return m;
+            return Movement{};
+        };
+        QVERIFY(awaitReply([&](core::ReplyCallback done) { store.loadMovements(placeId, done); }).ok);
+        QVERIFY(awaitReply([&](core::ReplyCallback done) { store.attachPiece(placeId, movement(), "releve.pdf", "%PDF-1.4 a", done); }).ok);
+        QVERIFY(awaitReply([&](core::ReplyCallback done) { store.attachPiece(placeId, movement(), "recu.pdf", "%PDF-1.4 b", done); }).ok);
+        QCOMPARE(movement().pieces.size(), 2);
+        const QString gone = movement().pieces.at(0).id;
+        const QString kept = movement().pieces.at(1).id;
+
+        // Someone else deleted the first file meanwhile: the store's delete fails.
+        QCOMPARE(call("DELETE", "/attachments/" + gone).status, 200);
+        const core::ApiReply failed = awaitReply([&](core::ReplyCallback done) { store.detachPiece(placeId, movement(), gone, done); });
+        QVERIFY(!failed.ok);
+        QVERIFY2(failed.error.displayText({}).startsWith(QStringLiteral("La pièce a été retirée du mouvement, mais son fichier n'a pas pu être supprimé")),
+                 qPrintable(failed.error.displayText({})));
+        QCOMPARE(movement().pieces.size(), 1);
+
+        const core::ApiReply done = awaitReply([&](core::ReplyCallback d) { store.detachPiece(placeId, movement(), kept, d); });
+        QVERIFY2(done.ok, qPrintable(done.error.displayText({})));
+        QVERIFY(movement().pieces.isEmpty());
+        QCOMPARE(call("GET", "/attachments/" + kept + "/file").status, 404);
     }
 
     void importDialogStates()

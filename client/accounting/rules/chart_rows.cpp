@@ -24,9 +24,30 @@ CompanyAccount CompanyAccount::fromJson(const QJsonObject &o)
     return a;
 }
 
+QList<PartyAccount> PartyAccount::fromTiers(const QJsonArray &tiers)
+{
+    QList<PartyAccount> out;
+    for (const QJsonValue &v : tiers) {
+        const QString numero = domain::normalizeAccountNumber(v[QStringLiteral("numero")].toString());
+        if (numero.isEmpty())
+            continue;
+        out.append({v[QStringLiteral("id")].toString(), numero, v[QStringLiteral("intitule")].toString(),
+                    v[QStringLiteral("type")].toString() == u"fournisseur"});
+    }
+    return out;
+}
+
 ChartRows::ChartRows(QList<CompanyAccount> accounts, QList<PartyAccount> parties, QList<ReferenceLine> chart)
     : m_accounts(std::move(accounts)), m_parties(std::move(parties)), m_chart(std::move(chart))
 {
+}
+
+QSet<QString> ChartRows::ownNumbers() const
+{
+    QSet<QString> own;
+    for (const CompanyAccount &a : m_accounts)
+        own.insert(domain::normalizeAccountNumber(a.numero));
+    return own;
 }
 
 const CompanyAccount *ChartRows::accountByNumber(const QString &numero) const
@@ -39,9 +60,8 @@ const CompanyAccount *ChartRows::accountByNumber(const QString &numero) const
 
 QList<ChartRow> ChartRows::rows(const ChartRowsQuery &q) const
 {
-    QSet<QString> own, party;
-    for (const CompanyAccount &a : m_accounts)
-        own.insert(a.numero);
+    const QSet<QString> own = ownNumbers();
+    QSet<QString> party;
     QList<ChartRow> out;
     for (const CompanyAccount &a : m_accounts)
         if (a.isCentralizer == (q.tab == ChartTab::Centralizers))
@@ -49,14 +69,15 @@ QList<ChartRow> ChartRows::rows(const ChartRowsQuery &q) const
     if (q.tab == ChartTab::All) {
         const domain::ReferenceChart &chart = domain::ReferenceChart::forZone(q.zone);
         for (const PartyAccount &p : m_parties) {
-            party.insert(p.numero);
-            if (!own.contains(p.numero))
-                out.append({RowSource::Tiers, p.numero, p.intitule, domain::accountClass(p.numero),
-                            domain::accountTypeKey(chart.typeOf(p.numero)), p.supplier, std::nullopt});
+            const QString numero = domain::normalizeAccountNumber(p.numero);
+            party.insert(numero);
+            if (!own.contains(numero))
+                out.append({RowSource::Tiers, numero, p.intitule, domain::accountClass(numero),
+                            domain::accountTypeKey(chart.typeOf(numero)), p.supplier, std::nullopt});
         }
         if (q.showPlan)
             for (const ReferenceLine &r : m_chart)
-                if (!own.contains(r.numero) && !party.contains(r.numero))
+                if (const QString numero = domain::normalizeAccountNumber(r.numero); !own.contains(numero) && !party.contains(numero))
                     out.append({RowSource::Plan, r.numero, r.intitule, r.classe, r.type, false, std::nullopt});
     }
     const QString search = q.search.trimmed().toLower();
@@ -99,21 +120,18 @@ int ChartRows::centralizerCount() const
 
 int ChartRows::planAvailableCount() const
 {
-    QSet<QString> own;
-    for (const CompanyAccount &a : m_accounts)
-        own.insert(a.numero);
-    return int(std::count_if(m_chart.begin(), m_chart.end(), [&](const ReferenceLine &r) { return !own.contains(r.numero); }));
+    const QSet<QString> own = ownNumbers();
+    return int(std::count_if(m_chart.begin(), m_chart.end(),
+                             [&](const ReferenceLine &r) { return !own.contains(domain::normalizeAccountNumber(r.numero)); }));
 }
 
 int ChartRows::tiersToRegisterCount() const
 {
-    QSet<QString> own;
-    for (const CompanyAccount &a : m_accounts)
-        own.insert(a.numero);
+    const QSet<QString> own = ownNumbers();
     QSet<QString> tiers;
     for (const PartyAccount &p : m_parties)
-        if (!own.contains(p.numero))
-            tiers.insert(p.id);
+        if (!own.contains(domain::normalizeAccountNumber(p.numero)))
+            tiers.insert(p.id + (p.supplier ? QStringLiteral("/f") : QStringLiteral("/c")));
     return int(tiers.size());
 }
 

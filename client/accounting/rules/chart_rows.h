@@ -3,8 +3,10 @@
 #include "domain/accounting/account_number.h"
 #include "domain/country/country_profile.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -34,6 +36,10 @@ struct PartyAccount
     QString numero;
     QString intitule;
     bool supplier = false;
+
+    // From the commercial store's party accounts (`id`, `numero`, `intitule`, `type`), clients
+    // first; numbers in their stored form, blank ones left out.
+    static QList<PartyAccount> fromTiers(const QJsonArray &tiers);
 };
 
 struct ReferenceLine
@@ -69,7 +75,8 @@ struct ChartRowsQuery
     domain::AccountingZone zone = domain::AccountingZone::Ohada;
 };
 
-// The chart view's lists, built from the three sources; no widget involved.
+// The chart view's lists, built from the three sources; no widget involved. Numbers are compared
+// in their stored form, so reference line 411 is the company's 411000000 once activated.
 class ChartRows
 {
 public:
@@ -102,6 +109,8 @@ public:
     const CompanyAccount *accountByNumber(const QString &numero) const;
 
 private:
+    QSet<QString> ownNumbers() const;
+
     QList<CompanyAccount> m_accounts;
     QList<PartyAccount> m_parties;
     QList<ReferenceLine> m_chart;

@@ -282,7 +282,12 @@ void AccountPicker::placePopup()
     const int width = qMax(360, m_edit->width());
     m_popup->resize(width, m_popup->sizeHint().height());
     int x = qMin(below.x(), qMax(0, w->width() - width));
-    m_popup->move(x, below.y());
+    int y = below.y();
+    // Near the bottom of a dialog the list opens above the field rather than being cut off.
+    const int above = m_edit->mapTo(w, QPoint(0, 0)).y() - 2 - m_popup->height();
+    if (y + m_popup->height() > w->height() && above >= 0)
+        y = above;
+    m_popup->move(x, y);
     m_popup->raise();
 }
 

@@ -500,6 +500,11 @@ void BalancePage::showAgeing()
     for (int c = 0; c < 8; ++c)
         if (auto *it = m_table->item(row, c))
             it->setFont(bold), it->setBackground(QColor(0xe2e8f0));
+    // Each figure column takes the width of its widest figure, the bold totals included, so that
+    // no amount is cut; the title column gives up the room.
+    for (int c = 2; c < 8; ++c)
+        m_table->setColumnWidth(c, qMax(static_cast<const QAbstractItemView *>(m_table)->sizeHintForColumn(c) + 8,
+                                        m_table->horizontalHeader()->sectionSizeHint(c)));
     if (cCount > 0) {
         if (clients)
             setCards({{QStringLiteral("Total encours clients"), money(cTotal) + QStringLiteral("\n%1 compte(s) ouverts").arg(cCount)},

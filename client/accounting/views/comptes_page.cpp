@@ -1,11 +1,14 @@
 #include "client/accounting/views/comptes_page.h"
 
 #include "client/accounting/views/accounting_api.h"
+#include "client/commercial/commercial_store.h"
 #include "client/frame/context/company_context.h"
+#include "client/frame/kit/data_table.h"
 #include "client/frame/kit/form_field.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/modal_dialog.h"
 #include "client/frame/kit/page_header.h"
+#include "client/frame/kit/rules/record_filter_model.h"
 #include "client/frame/kit/theme.h"
 #include "client/frame/nav/views/view_registry.h"
 #include "domain/accounting/account_number.h"
@@ -19,17 +22,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace veltora::accounting {
 
 namespace {
-const QStringList kColumns = {QStringLiteral("N° compte"), QStringLiteral("Intitulé"), QStringLiteral("Cl."), QStringLiteral("Type"),
-                              QStringLiteral("Statut"), QStringLiteral("Solde débit."), QStringLiteral("Solde crédit."),
-                              QStringLiteral("Solde net"), QString()};
+using kit::Column;
+using kit::Record;
+using kit::Tone;
+
+constexpr int kTitleColumn = 1;
+constexpr int kActionsColumn = 8;
+// A balance cell that shows nothing (the line telling a centralising account has no sub-account).
+constexpr qint64 kNoFigure = std::numeric_limits<qint64>::min();
 
 QString typeLabel(const QString &key)
 {
@@ -37,17 +47,39 @@ QString typeLabel(const QString &key)
     return t ? domain::accountTypeLabel(*t) : key;
 }
 
-QTableWidgetItem *cell(const QString &text, bool dim = false)
+Tone typeTone(const QString &key)
 {
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (dim)
-        item->setForeground(QColor(kit::grey::c400));
-    return item;
+    if (key == u"ACTIF")
+        return Tone::Info;
+    if (key == u"PASSIF")
+        return Tone::Accent;
+    if (key == u"PRODUIT")
+        return Tone::Success;
+    if (key == u"CHARGE")
+        return Tone::Warning;
+    return Tone::Neutral;
+}
+
+QString kindOf(const Record &r)
+{
+    return r.value(QStringLiteral("kind")).toString();
+}
+
+bool isPlan(const Record &r)
+{
+    const QString kind = kindOf(r);
+    return kind == u"plan" || kind == u"none";
+}
+
+bool isActive(const Record &r)
+{
+    return kindOf(r) == u"active";
 }
 } // namespace
 
-ComptesPage::ComptesPage(QWidget *parent) : QWidget(parent)
+ComptesPage::ComptesPage(commercial::CommercialStore *parties, QWidget *parent)
+    : QWidget(parent)
+    , m_parties(parties)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kit::space::xl, kit::space::xl, kit::space::xl, kit::space::xl);
@@ -61,58 +93,169 @@ ComptesPage::ComptesPage(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_header);
 
     m_tabs = new QTabBar(this);
+    m_tabs->setDrawBase(false);
     m_tabs->addTab(QStringLiteral("Tous les comptes"));
     m_tabs->addTab(QStringLiteral("Comptes centralisateurs"));
-    connect(m_tabs, &QTabBar::currentChanged, this, [this] { m_confirming.clear(); rebuild(); });
-    layout->addWidget(m_tabs);
-
-    auto *tools = new QHBoxLayout;
-    m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(QStringLiteral("Rechercher un compte…"));
-    m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textChanged, this, &ComptesPage::rebuild);
-    tools->addWidget(m_search, 1);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] {
+        m_confirming.clear();
+        m_editing.clear();
+        rebuild();
+    });
+    // The tick box sits beside the tabs, leaving the list's tool bar to the search and the chips.
+    auto *tabRow = new QHBoxLayout;
+    tabRow->addWidget(m_tabs);
+    tabRow->addStretch(1);
     m_showPlan = new QCheckBox(this);
     connect(m_showPlan, &QCheckBox::toggled, this, &ComptesPage::rebuild);
-    tools->addWidget(m_showPlan);
-    layout->addLayout(tools);
+    tabRow->addWidget(m_showPlan);
+    layout->addLayout(tabRow);
 
-    m_chips = new QWidget(this);
-    m_chipLayout = new QHBoxLayout(m_chips);
-    m_chipLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_chips);
+    m_message = new kit::InlineMessage(this);
+    layout->addWidget(m_message);
 
-    m_state = new QLabel(this);
-    m_state->setTextFormat(Qt::PlainText);
-    m_state->setWordWrap(true);
-    layout->addWidget(m_state);
-
-    m_table = new QTableWidget(0, kColumns.size(), this);
-    m_table->setHorizontalHeaderLabels(kColumns);
-    m_table->verticalHeader()->hide();
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        const ChartRow r = m_rows.value(row);
-        if (!r.account || !m_editing.isEmpty())
-            return;
-        if (column == 1) {
-            m_editing = r.account->id;
-            m_confirming.clear();
-            rebuild();
-        } else if (r.account->isCentralizer && column != 8) {
-            if (!m_expanded.remove(r.account->id))
-                m_expanded.insert(r.account->id);
-            rebuild();
-        }
+    const auto money = [this](const QVariant &v) {
+        const qint64 cents = v.toLongLong();
+        if (cents == kNoFigure)
+            return QString();
+        return cents > 0 ? this->money(cents) : QStringLiteral("—");
+    };
+    const auto muted = [](const Record &r) { return isPlan(r); };
+    Column numero = Column::text(QStringLiteral("numero"), QStringLiteral("N° compte")).mutedWhen(muted);
+    numero.value = [this](const Record &r) -> QVariant {
+        const QString n = r.value(QStringLiteral("numero")).toString();
+        const QString kind = kindOf(r);
+        if (kind == u"sub" || kind == u"none")
+            return QStringLiteral("    ") + n;
+        if (!r.value(QStringLiteral("centralizer")).toBool())
+            return n;
+        const bool open = m_expanded.contains(r.value(QStringLiteral("id")).toString());
+        return QStringLiteral("%1 %2 ⚙").arg(open ? QStringLiteral("▾") : QStringLiteral("▸"), n);
+    };
+    // A sub-account line stays with its centralising account whatever the search.
+    numero.searchText = [](const Record &r) { return r.value(QStringLiteral("searchNumero")).toString(); };
+    Column title = Column::text(QStringLiteral("intitule"), QStringLiteral("Intitulé")).mutedWhen(muted);
+    title.value = [](const Record &r) -> QVariant {
+        const QString t = r.value(QStringLiteral("intitule")).toString();
+        if (kindOf(r) != u"tiers")
+            return t;
+        return t + (r.value(QStringLiteral("supplier")).toBool() ? QStringLiteral("   🏭 Fournisseur") : QStringLiteral("   🏢 Client"));
+    };
+    title.searchText = [](const Record &r) { return r.value(QStringLiteral("searchIntitule")).toString(); };
+    title.withTooltip([](const Record &r) { return isActive(r) ? QStringLiteral("Cliquer pour modifier l'intitulé") : QString(); });
+    Column classe = Column::text(QStringLiteral("classe"), QStringLiteral("Cl.")).mutedWhen(muted);
+    classe.searchable = false;
+    classe.value = [](const Record &r) -> QVariant {
+        return kindOf(r) == u"none" ? QString() : QString::number(r.value(QStringLiteral("classe")).toInt());
+    };
+    Column type = Column::status(QStringLiteral("type"), QStringLiteral("Type"), [](const Record &r) {
+        return isPlan(r) ? Tone::Neutral : typeTone(r.value(QStringLiteral("type")).toString());
     });
+    type.searchable = false;
+    type.value = [](const Record &r) -> QVariant { return kindOf(r) == u"none" ? QString() : typeLabel(r.value(QStringLiteral("type")).toString()); };
+    Column statut = Column::status(QStringLiteral("statut"), QStringLiteral("Statut"), [](const Record &r) {
+        const QString kind = kindOf(r);
+        if (kind == u"tiers")
+            return Tone::Info;
+        if (kind == u"plan")
+            return Tone::Neutral;
+        return r.value(QStringLiteral("centralizer")).toBool() ? Tone::Accent : Tone::Success;
+    });
+    statut.searchable = false;
+    statut.value = [](const Record &r) -> QVariant {
+        const QString kind = kindOf(r);
+        if (kind == u"tiers")
+            return QStringLiteral("Tiers");
+        if (kind == u"plan")
+            return QStringLiteral("Plan");
+        if (kind == u"none")
+            return QString();
+        return r.value(QStringLiteral("centralizer")).toBool() ? QStringLiteral("⚙ Centralisateur") : QStringLiteral("✓ Actif");
+    };
+    Column debit = Column::money(QStringLiteral("debit"), QStringLiteral("Solde débit.")).mutedWhen(muted);
+    debit.format = money;
+    Column credit = Column::money(QStringLiteral("credit"), QStringLiteral("Solde crédit.")).mutedWhen(muted);
+    credit.format = money;
+    // The net balance without its sign: blue for a debit balance, red for a credit one.
+    Column net = Column::money(QStringLiteral("net"), QStringLiteral("Solde net"));
+    net.value = [](const Record &r) -> QVariant {
+        const qint64 v = r.value(QStringLiteral("net")).toLongLong();
+        return v == kNoFigure ? v : (v < 0 ? -v : v);
+    };
+    net.format = money;
+    net.toned([](const Record &r) {
+        const qint64 v = r.value(QStringLiteral("net")).toLongLong();
+        return v == kNoFigure || v == 0 ? Tone::Neutral : (v > 0 ? Tone::Info : Tone::Danger);
+    });
+    Column actions = Column::actions();
+    actions.withTooltip([](const Record &r) -> QString {
+        const QString deletion = r.value(QStringLiteral("deletion")).toString();
+        if (!isActive(r))
+            return {};
+        if (deletion == u"locked")
+            return QStringLiteral("Compte système — non supprimable");
+        if (deletion == u"moved")
+            return QStringLiteral("Compte mouvementé — non supprimable");
+        return QStringLiteral("Supprimer le compte %1").arg(r.value(QStringLiteral("numero")).toString());
+    });
+
+    m_table = new kit::DataTable({numero, title, classe, type, statut, debit, credit, net, actions}, this);
+    m_table->setSearchPlaceholder(QStringLiteral("Rechercher un compte…"));
+    m_table->setChipsToggle(true);
+    // Nine class chips beside the search still fit a 1280 px window.
+    m_table->searchBox()->setMinimumWidth(220);
+
+    const auto id = [](const Record &r) { return r.value(QStringLiteral("id")).toString(); };
+    const auto deletion = [](const Record &r) { return r.value(QStringLiteral("deletion")).toString(); };
+    const auto settled = [this, id](const Record &r) { return isActive(r) && id(r) != m_editing; };
+    m_table->addRowAction({QStringLiteral("register"), QStringLiteral("+ Enregistrer"), Tone::Brand,
+                           [](const Record &r) { return kindOf(r) == u"tiers"; }});
+    m_table->addRowAction({QStringLiteral("activate"), QStringLiteral("+ Activer"), Tone::Brand,
+                           [](const Record &r) { return kindOf(r) == u"plan"; }});
+    m_table->addRowAction({QStringLiteral("cancelEdit"), QStringLiteral("Annuler"), Tone::Neutral,
+                           [this, id](const Record &r) { return isActive(r) && id(r) == m_editing; }});
+    m_table->addRowAction({QStringLiteral("locked"), QStringLiteral("🔒"), Tone::Neutral,
+                           [settled, deletion](const Record &r) { return settled(r) && deletion(r) == u"locked"; }});
+    m_table->addRowAction({QStringLiteral("moved"), QStringLiteral("Mouvementé"), Tone::Neutral,
+                           [settled, deletion](const Record &r) { return settled(r) && deletion(r) == u"moved"; }});
+    m_table->addRowAction({QStringLiteral("delete"), QStringLiteral("Supprimer"), Tone::Danger, [this, settled, deletion, id](const Record &r) {
+                               return settled(r) && deletion(r) == u"delete" && id(r) != m_confirming;
+                           }});
+    m_table->addRowAction({QStringLiteral("confirm"), QStringLiteral("✓ Confirmer"), Tone::Danger, [this, settled, id](const Record &r) {
+                               return settled(r) && id(r) == m_confirming && id(r) != m_deleting;
+                           }});
+    m_table->addRowAction({QStringLiteral("deleting"), QStringLiteral("Suppression…"), Tone::Neutral,
+                           [this, settled, id](const Record &r) { return settled(r) && id(r) == m_deleting; }});
+    m_table->addRowAction({QStringLiteral("cancelDelete"), QStringLiteral("Annuler"), Tone::Neutral, [this, settled, id](const Record &r) {
+                               return settled(r) && id(r) == m_confirming && id(r) != m_deleting;
+                           }});
+    connect(m_table, &kit::DataTable::rowAction, this, &ComptesPage::onAction);
+    connect(m_table->view(), &QTableView::clicked, this, &ComptesPage::onClicked);
+    connect(m_table->searchBox(), &QLineEdit::textChanged, this, &ComptesPage::updateEmptyState);
     layout->addWidget(m_table, 1);
 
-    m_footer = new QLabel(this);
-    m_footer->setTextFormat(Qt::PlainText);
+    // Over every company account, whatever the search, class or tab shows.
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(QStringLiteral("comptesFooter"));
+    m_footer->setAttribute(Qt::WA_StyledBackground, true);
+    m_footer->setStyleSheet(QStringLiteral("QWidget#comptesFooter { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                                           " QLabel { font-weight: 600; color: %3; }")
+                                .arg(QColor(kit::grey::c50).name(), QColor(kit::grey::c200).name(), QColor(kit::grey::c900).name()));
+    auto *footerRow = new QHBoxLayout(m_footer);
+    footerRow->setContentsMargins(kit::space::md, kit::space::sm, kit::space::md, kit::space::sm);
+    footerRow->addWidget(new QLabel(QStringLiteral("Total comptes actifs"), m_footer));
+    footerRow->addStretch(1);
+    m_footerFigures = new QLabel(m_footer);
+    m_footerFigures->setTextFormat(Qt::PlainText);
+    footerRow->addWidget(m_footerFigures);
+    m_footer->hide();
     layout->addWidget(m_footer);
 
+    if (m_parties) {
+        connect(m_parties, &commercial::CommercialStore::collectionChanged, this, [this](commercial::CommercialStore::Collection c) {
+            if (c == commercial::CommercialStore::Collection::Clients || c == commercial::CommercialStore::Collection::Fournisseurs)
+                rebuild();
+        });
+    }
     load();
 }
 
@@ -127,10 +270,13 @@ void ComptesPage::load()
 {
     m_pending = 2;
     m_failed = false;
-    m_state->setText(QStringLiteral("Chargement…"));
+    m_table->setError(QString());
+    m_table->setLoading(true);
     auto done = [this] {
-        if (--m_pending == 0)
+        if (--m_pending == 0) {
+            m_table->setLoading(false);
             rebuild();
+        }
     };
     kPlan.read({}, this, [this, done](const core::ApiReply &r) {
         if (!r.ok) {
@@ -162,16 +308,56 @@ void ComptesPage::load()
     });
 }
 
+Record ComptesPage::recordOf(const ChartRow &r) const
+{
+    static const QString kinds[] = {QStringLiteral("active"), QStringLiteral("tiers"), QStringLiteral("plan")};
+    Record out{{QStringLiteral("kind"), kinds[int(r.source)]},
+               {QStringLiteral("numero"), r.numero},
+               {QStringLiteral("intitule"), r.intitule},
+               {QStringLiteral("classe"), r.classe},
+               {QStringLiteral("type"), r.type},
+               {QStringLiteral("supplier"), r.supplier},
+               {QStringLiteral("searchNumero"), r.numero},
+               {QStringLiteral("searchIntitule"), r.intitule}};
+    if (r.account) {
+        const CompanyAccount &a = *r.account;
+        static const QString deletions[] = {QStringLiteral("delete"), QStringLiteral("locked"), QStringLiteral("moved")};
+        out.insert(QStringLiteral("id"), a.id);
+        out.insert(QStringLiteral("centralizer"), a.isCentralizer);
+        out.insert(QStringLiteral("debit"), a.soldeDebiteur);
+        out.insert(QStringLiteral("credit"), a.soldeCrediteur);
+        out.insert(QStringLiteral("net"), a.soldeNet);
+        out.insert(QStringLiteral("deletion"), deletions[int(ChartRows::deletion(a))]);
+    }
+    return out;
+}
+
+Record ComptesPage::subRecordOf(const CompanyAccount &a, const CompanyAccount &parent) const
+{
+    return Record{{QStringLiteral("kind"), QStringLiteral("sub")},
+                  {QStringLiteral("id"), a.id},
+                  {QStringLiteral("numero"), a.numero},
+                  {QStringLiteral("intitule"), a.intitule},
+                  {QStringLiteral("classe"), a.classe},
+                  {QStringLiteral("type"), a.type},
+                  {QStringLiteral("debit"), a.soldeDebiteur},
+                  {QStringLiteral("credit"), a.soldeCrediteur},
+                  {QStringLiteral("net"), a.soldeNet},
+                  {QStringLiteral("searchNumero"), parent.numero},
+                  {QStringLiteral("searchIntitule"), parent.intitule}};
+}
+
 void ComptesPage::rebuild()
 {
     if (m_pending > 0)
         return;
     if (m_failed) {
-        m_state->setText(QStringLiteral("Impossible de charger les données"));
-        m_table->setRowCount(0);
+        m_table->setError(QStringLiteral("Impossible de charger les données"));
+        m_footer->hide();
         return;
     }
-    const ChartRows rows(m_accounts, {}, m_chart);
+    const QList<PartyAccount> parties = m_parties ? PartyAccount::fromTiers(m_parties->comptesTiers()) : QList<PartyAccount>();
+    const ChartRows rows(m_accounts, parties, m_chart);
     const bool central = m_tabs->currentIndex() == 1;
     m_tabs->setTabText(0, QStringLiteral("Tous les comptes (%1)").arg(rows.activeCount()));
     m_tabs->setTabText(1, QStringLiteral("Comptes centralisateurs (%1)").arg(rows.centralizerCount()));
@@ -182,190 +368,146 @@ void ComptesPage::rebuild()
 
     ChartRowsQuery q;
     q.tab = central ? ChartTab::Centralizers : ChartTab::All;
-    q.search = m_search->text();
     q.showPlan = m_showPlan->isChecked();
     q.zone = m_zone;
-    // Class chips: "Toutes classes", then one per class present; the selected one again clears it.
-    while (QLayoutItem *item = m_chipLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const QList<int> classes = rows.classChips(q);
-    if (m_classe && !classes.contains(*m_classe))
-        m_classe.reset();
-    m_chips->setVisible(!central);
-    auto addChip = [this](const QString &text, std::optional<int> classe) {
-        auto *chip = kit::makeButton(text, m_classe == classe ? kit::ButtonKind::Primary : kit::ButtonKind::Secondary, m_chips);
-        connect(chip, &QPushButton::clicked, this, [this, classe] {
-            m_classe = (classe && m_classe == classe) ? std::nullopt : classe;
-            rebuild();
-        });
-        m_chipLayout->addWidget(chip);
-    };
-    addChip(QStringLiteral("Toutes classes"), std::nullopt);
-    for (int c : classes)
-        addChip(QStringLiteral("Cl. %1").arg(c), c);
-    m_chipLayout->addStretch(1);
-    q.classe = m_classe;
 
-    const QList<ChartRow> list = rows.rows(q);
-    if (list.isEmpty()) {
-        if (!q.search.trimmed().isEmpty())
-            m_state->setText(QStringLiteral("Aucun compte correspondant à « %1 »").arg(q.search.trimmed()));
-        else if (central)
-            m_state->setText(QStringLiteral("Aucun compte centralisateur actif — cliquez sur « Nouveau compte centralisateur » pour en créer un."));
-        else
-            m_state->setText(QStringLiteral("Aucun compte"));
-    } else {
-        m_state->clear();
+    // Class chips: "Toutes classes", then one per class present; the chosen one again clears it.
+    QList<kit::FilterChip> chips;
+    if (!central) {
+        chips.append({QStringLiteral("all"), QStringLiteral("Toutes classes"), {}});
+        for (int c : rows.classChips(q))
+            chips.append({QStringLiteral("cl-%1").arg(c), QStringLiteral("Cl. %1").arg(c),
+                          [c](const Record &r) { return r.value(QStringLiteral("classe")).toInt() == c; }});
     }
-    m_state->setVisible(!m_state->text().isEmpty());
-    // A centralising row opened shows its sub-accounts (or why there are none) under it.
-    m_rows.clear();
-    m_table->setRowCount(0);
-    for (const ChartRow &r : list) {
-        const int row = m_table->rowCount();
-        m_table->insertRow(row);
-        m_rows.append(r);
-        fillRow(row, r);
+    QStringList chipIds, shownIds;
+    for (const kit::FilterChip &c : chips)
+        chipIds.append(c.id);
+    for (const kit::FilterChip &c : m_table->filter()->chips())
+        shownIds.append(c.id);
+    if (chipIds != shownIds) {
+        const QString active = m_table->activeChip();
+        m_table->setChips(chips);
+        if (chipIds.contains(active))
+            m_table->setActiveChip(active);
+    }
+
+    // Sub-account lines follow their centralising account: no sorting by column on that tab.
+    QTableView *view = m_table->view();
+    if (central == view->isSortingEnabled()) {
+        view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        m_table->filter()->sort(-1);
+        view->setSortingEnabled(!central);
+    }
+
+    QList<Record> records;
+    for (const ChartRow &r : rows.rows(q)) {
+        records.append(recordOf(r));
         if (!r.account || !r.account->isCentralizer || !m_expanded.contains(r.account->id))
             continue;
         const QList<CompanyAccount> subs = rows.subAccounts(*r.account);
+        for (const CompanyAccount &a : subs)
+            records.append(subRecordOf(a, *r.account));
         if (subs.isEmpty()) {
-            const int empty = m_table->rowCount();
-            m_table->insertRow(empty);
-            m_rows.append(ChartRow{});
-            m_table->setItem(empty, 1, cell(QStringLiteral("Aucun compte auxiliaire trouvé pour la racine « %1 »")
-                                                .arg(domain::centralizerRoot(r.account->numero)), true));
-        }
-        for (const CompanyAccount &a : subs) {
-            const int sub = m_table->rowCount();
-            m_table->insertRow(sub);
-            m_rows.append(ChartRow{});
-            fillSubRow(sub, a);
+            Record none = subRecordOf(CompanyAccount{}, *r.account);
+            none.insert(QStringLiteral("kind"), QStringLiteral("none"));
+            none.insert(QStringLiteral("intitule"), QStringLiteral("Aucun compte auxiliaire trouvé pour la racine « %1 »")
+                                                        .arg(domain::centralizerRoot(r.account->numero)));
+            for (const char *k : {"debit", "credit", "net"})
+                none.insert(QLatin1String(k), kNoFigure);
+            records.append(none);
         }
     }
-    m_table->resizeColumnsToContents();
-    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    const int scrolled = view->verticalScrollBar()->value();
+    m_table->setRecords(records);
+    view->verticalScrollBar()->setValue(scrolled);
+    updateEmptyState();
 
     const ChartRows::Totals t = rows.totals();
     m_footer->setVisible(!central && !m_accounts.isEmpty());
-    m_footer->setText(QStringLiteral("Total comptes actifs    Débit : %1    Crédit : %2    Écart : %3")
-                          .arg(money(t.debit), money(t.credit), money(t.difference)));
+    m_footerFigures->setText(QStringLiteral("Débit : %1     Crédit : %2     Écart : %3").arg(money(t.debit), money(t.credit), money(t.difference)));
+    if (!m_editing.isEmpty())
+        startEditing(m_editing);
 }
 
-void ComptesPage::fillRow(int row, const ChartRow &r)
+void ComptesPage::updateEmptyState()
 {
-    const bool plan = r.source == RowSource::Plan;
-    const bool centralizer = r.account && r.account->isCentralizer;
-    const QString marker = centralizer ? (m_expanded.contains(r.account->id) ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) : QString();
-    m_table->setItem(row, 0, cell(centralizer ? QStringLiteral("%1%2 ⚙").arg(marker, r.numero) : r.numero, plan));
-    auto *title = cell(r.intitule, plan);
-    if (r.source == RowSource::Active)
-        title->setToolTip(QStringLiteral("Cliquer pour modifier l'intitulé"));
-    m_table->setItem(row, 1, title);
-    m_table->setItem(row, 2, cell(QString::number(r.classe), plan));
-    m_table->setItem(row, 3, cell(typeLabel(r.type), plan));
-    QString status = QStringLiteral("Plan");
-    if (r.source == RowSource::Tiers)
-        status = QStringLiteral("Tiers");
-    else if (r.account)
-        status = centralizer ? QStringLiteral("⚙ Centralisateur") : QStringLiteral("✓ Actif");
-    m_table->setItem(row, 4, cell(status, plan));
-    const QString dash = QStringLiteral("—");
-    if (r.account) {
-        const CompanyAccount &a = *r.account;
-        m_table->setItem(row, 5, cell(a.soldeDebiteur > 0 ? money(a.soldeDebiteur) : dash));
-        m_table->setItem(row, 6, cell(a.soldeCrediteur > 0 ? money(a.soldeCrediteur) : dash));
-        auto *net = cell(a.soldeNet == 0 ? dash : money(a.soldeNet < 0 ? -a.soldeNet : a.soldeNet));
-        if (a.soldeNet != 0)
-            net->setForeground(a.soldeNet > 0 ? QColor(0x2563eb) : QColor(0xdc2626));
-        m_table->setItem(row, 7, net);
-    } else {
-        for (int c = 5; c <= 7; ++c)
-            m_table->setItem(row, c, cell(dash, plan));
-    }
-
-    // Actions.
-    auto *actions = new QWidget(m_table);
-    auto *h = new QHBoxLayout(actions);
-    h->setContentsMargins(2, 0, 2, 0);
-    if (!r.account) {
-        auto *add = kit::makeButton(plan ? QStringLiteral("+ Activer") : QStringLiteral("+ Enregistrer"), kit::ButtonKind::Ghost, actions);
-        const QString numero = r.numero, intitule = r.intitule;
-        connect(add, &QPushButton::clicked, this, [this, numero, intitule] { openCreation(false, numero, intitule); });
-        h->addWidget(add);
-    } else if (m_editing == r.account->id) {
-        auto *cancel = kit::makeButton(QStringLiteral("Annuler"), kit::ButtonKind::Ghost, actions);
-        connect(cancel, &QPushButton::clicked, this, [this] { m_editing.clear(); rebuild(); });
-        h->addWidget(cancel);
-    } else {
-        const CompanyAccount a = *r.account;
-        switch (ChartRows::deletion(a)) {
-        case RowDeletion::Locked: {
-            auto *lock = new QLabel(QStringLiteral("🔒"), actions);
-            lock->setToolTip(QStringLiteral("Compte système — non supprimable"));
-            h->addWidget(lock);
-            break;
-        }
-        case RowDeletion::Moved: {
-            auto *moved = new QLabel(QStringLiteral("Mouvementé"), actions);
-            moved->setToolTip(QStringLiteral("Compte mouvementé — non supprimable"));
-            h->addWidget(moved);
-            break;
-        }
-        case RowDeletion::Delete:
-            if (m_confirming == a.id) {
-                auto *confirm = kit::makeButton(QStringLiteral("✓ Confirmer"), kit::ButtonKind::Danger, actions);
-                auto *cancel = kit::makeButton(QStringLiteral("Annuler"), kit::ButtonKind::Ghost, actions);
-                connect(cancel, &QPushButton::clicked, this, [this] { m_confirming.clear(); rebuild(); });
-                connect(confirm, &QPushButton::clicked, this, [this, confirm, a] {
-                    confirm->setText(QStringLiteral("Suppression…"));
-                    confirm->setEnabled(false);
-                    kDeleteCompte.send(idArgs(a.id), this, [this](const core::ApiReply &reply) {
-                        m_confirming.clear();
-                        if (!reply.ok)
-                            m_state->setText(reply.error.displayText(QStringLiteral("Erreur")));
-                        m_state->setVisible(!reply.ok);
-                        load();
-                    });
-                });
-                h->addWidget(confirm);
-                h->addWidget(cancel);
-            } else {
-                auto *remove = kit::makeButton(QStringLiteral("Supprimer"), kit::ButtonKind::Ghost, actions);
-                remove->setToolTip(QStringLiteral("Supprimer le compte %1").arg(a.numero));
-                connect(remove, &QPushButton::clicked, this, [this, a] { m_confirming = a.id; rebuild(); });
-                h->addWidget(remove);
-            }
-            break;
-        }
-    }
-    m_table->setCellWidget(row, 8, actions);
-    if (r.account && m_editing == r.account->id)
-        startEditing(row);
+    const QString search = m_table->searchBox()->text().trimmed();
+    if (!search.isEmpty())
+        m_table->setEmptyState(QStringLiteral("Aucun compte correspondant à « %1 »").arg(search), QString(), QStringLiteral("🔍"));
+    else if (m_tabs->currentIndex() == 1)
+        m_table->setEmptyState(
+            QStringLiteral("Aucun compte centralisateur actif — cliquez sur « Nouveau compte centralisateur » pour en créer un."));
+    else
+        m_table->setEmptyState(QStringLiteral("Aucun compte"));
 }
 
-void ComptesPage::fillSubRow(int row, const CompanyAccount &a)
+void ComptesPage::refreshActions()
 {
-    const QString dash = QStringLiteral("—");
-    m_table->setItem(row, 0, cell(QStringLiteral("    ") + a.numero));
-    m_table->setItem(row, 1, cell(a.intitule));
-    m_table->setItem(row, 2, cell(QString::number(a.classe)));
-    m_table->setItem(row, 3, cell(typeLabel(a.type)));
-    m_table->setItem(row, 4, cell(QStringLiteral("✓ Actif")));
-    m_table->setItem(row, 5, cell(a.soldeDebiteur > 0 ? money(a.soldeDebiteur) : dash));
-    m_table->setItem(row, 6, cell(a.soldeCrediteur > 0 ? money(a.soldeCrediteur) : dash));
-    m_table->setItem(row, 7, cell(a.soldeNet == 0 ? dash : money(a.soldeNet < 0 ? -a.soldeNet : a.soldeNet)));
+    m_table->view()->resizeColumnToContents(kActionsColumn);
+    m_table->view()->viewport()->update();
 }
 
-void ComptesPage::startEditing(int row)
+void ComptesPage::onClicked(const QModelIndex &index)
 {
-    const ChartRow r = m_rows.value(row);
-    if (!r.account)
+    const Record r = index.data(kit::RecordTableModel::RecordRole).toMap();
+    if (!isActive(r) || !m_editing.isEmpty() || index.column() == kActionsColumn)
         return;
-    auto *edit = new QLineEdit(r.intitule, m_table);
-    const QString id = r.account->id;
+    const QString id = r.value(QStringLiteral("id")).toString();
+    if (index.column() == kTitleColumn) {
+        m_editing = id;
+        m_confirming.clear();
+        startEditing(id);
+    } else if (r.value(QStringLiteral("centralizer")).toBool()) {
+        if (!m_expanded.remove(id))
+            m_expanded.insert(id);
+        rebuild();
+    }
+}
+
+void ComptesPage::onAction(const QString &action, const Record &r)
+{
+    const QString id = r.value(QStringLiteral("id")).toString();
+    if (action == u"register" || action == u"activate") {
+        openCreation(false, r.value(QStringLiteral("numero")).toString(), r.value(QStringLiteral("intitule")).toString());
+    } else if (action == u"cancelEdit") {
+        m_editing.clear();
+        rebuild();
+    } else if (action == u"delete") {
+        m_confirming = id;
+        refreshActions();
+    } else if (action == u"cancelDelete") {
+        m_confirming.clear();
+        refreshActions();
+    } else if (action == u"confirm") {
+        m_deleting = id;
+        refreshActions();
+        kDeleteCompte.send(idArgs(id), this, [this](const core::ApiReply &reply) {
+            m_deleting.clear();
+            m_confirming.clear();
+            if (reply.ok)
+                m_message->clear();
+            else
+                m_message->setMessage(kit::MessageKind::Error, reply.error.displayText(QStringLiteral("Erreur")));
+            load();
+        });
+    }
+}
+
+void ComptesPage::startEditing(const QString &id)
+{
+    const kit::RecordFilterModel *filter = m_table->filter();
+    QModelIndex at;
+    for (int row = 0; row < filter->rowCount() && !at.isValid(); ++row) {
+        const Record r = filter->index(row, 0).data(kit::RecordTableModel::RecordRole).toMap();
+        if (isActive(r) && r.value(QStringLiteral("id")).toString() == id)
+            at = filter->index(row, kTitleColumn);
+    }
+    if (!at.isValid()) {
+        m_editing.clear();
+        return;
+    }
+    auto *edit = new QLineEdit(at.data(kit::RecordTableModel::RecordRole).toMap().value(QStringLiteral("intitule")).toString());
+    edit->setObjectName(QStringLiteral("titleEditor"));
     // Enter or leaving saves a non-empty title; an empty one just ends the edit; Escape ends it.
     auto finish = [this, edit, id] {
         if (m_editing != id)
@@ -383,7 +525,9 @@ void ComptesPage::startEditing(int row)
         m_editing.clear();
         QMetaObject::invokeMethod(this, &ComptesPage::rebuild, Qt::QueuedConnection);
     });
-    m_table->setCellWidget(row, 1, edit);
+    m_table->view()->setIndexWidget(at, edit);
+    m_titleEditor = edit;
+    refreshActions();
     edit->setFocus();
     edit->selectAll();
 }
@@ -393,10 +537,10 @@ void ComptesPage::saveTitle(const QString &id, const QString &text)
     core::CallArgs args = idArgs(id);
     args.body = QJsonObject{{QStringLiteral("intitule"), text}};
     kUpdateCompte.send(args, this, [this](const core::ApiReply &reply) {
-        if (!reply.ok) {
-            m_state->setText(reply.error.displayText(QStringLiteral("Erreur")));
-            m_state->show();
-        }
+        if (reply.ok)
+            m_message->clear();
+        else
+            m_message->setMessage(kit::MessageKind::Error, reply.error.displayText(QStringLiteral("Erreur")));
         load();
     });
 }
@@ -432,12 +576,12 @@ void ComptesPage::openCreation(bool centralizer, const QString &numero, const QS
                 exists = true;
                 hint = QStringLiteral("Ce numéro existe déjà (%1)").arg(a.intitule);
             }
+        // The stored form shows as soon as it differs from what was typed: no number changes silently.
         if (!exists && !stored.isEmpty()) {
-            // The field shows the stored form so that no number changes silently.
-            hint = QStringLiteral("Sera enregistré : %1 · Cl.%2 · %3")
-                       .arg(stored)
-                       .arg(domain::accountClass(stored))
-                       .arg(domain::accountTypeLabel(chart->typeOf(stored)));
+            if (stored != number->text().trimmed())
+                hint = QStringLiteral("→ Enregistré comme %1").arg(stored);
+            else
+                hint = QStringLiteral("Cl.%1 · %2").arg(domain::accountClass(stored)).arg(domain::accountTypeLabel(chart->typeOf(stored)));
         }
         numberField->setHint(hint);
         create->setEnabled(!exists && domain::isValidAccountNumber(stored) && !title->text().trimmed().isEmpty());
@@ -470,7 +614,7 @@ void ComptesPage::openCreation(bool centralizer, const QString &numero, const QS
 void registerComptesView()
 {
     frame::ViewRegistry::instance().addView(QStringLiteral("ComptesPage"), [](const frame::ViewContext &, QWidget *parent) -> QWidget * {
-        return new ComptesPage(parent);
+        return new ComptesPage(frame::findHolder<commercial::CommercialStore>(parent), parent);
     });
 }
 

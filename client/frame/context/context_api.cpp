@@ -1,22 +1,8 @@
 #include "client/frame/context/context_api.h"
 
-#include "client/frame/sample_agences.h"
-
 #include <QJsonObject>
-#include <QTimer>
 
 namespace veltora::frame::api {
-
-namespace {
-// Answered on the next turn of the event loop, as a real call would be.
-void refuseSample(QObject *context, core::ReplyCallback done)
-{
-    core::ApiReply reply;
-    reply.error.error = QStringLiteral("Cette agence est un exemple : créez vos propres agences pour les modifier.");
-    reply.error.code = QStringLiteral("SAMPLE_AGENCE");
-    QTimer::singleShot(0, context, [done, reply] { done(reply); });
-}
-} // namespace
 
 core::ReadOperation fiscalYearsOfCompany(const QString &companyId)
 {
@@ -27,8 +13,6 @@ core::ReadOperation fiscalYearsOfCompany(const QString &companyId)
 
 void updateAgence(const QString &id, const QJsonObject &body, QObject *context, core::ReplyCallback done, core::ApiClient *client)
 {
-    if (isSampleAgenceId(id))
-        return refuseSample(context, std::move(done));
     core::CallArgs args;
     args.path = {{QStringLiteral("id"), id}};
     args.body = body;
@@ -37,8 +21,6 @@ void updateAgence(const QString &id, const QJsonObject &body, QObject *context, 
 
 void deleteAgence(const QString &id, QObject *context, core::ReplyCallback done, core::ApiClient *client)
 {
-    if (isSampleAgenceId(id))
-        return refuseSample(context, std::move(done));
     core::CallArgs args;
     args.path = {{QStringLiteral("id"), id}};
     kDeleteAgence.send(args, context, std::move(done), client);

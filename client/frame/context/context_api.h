@@ -33,8 +33,7 @@ inline const core::WriteOperation kReopenFiscalYear{core::HttpMethod::Post, QStr
 // The context's own read of the list: key ["fiscal-years", companyId or "default"].
 core::ReadOperation fiscalYearsOfCompany(const QString &companyId);
 
-// Agencies shown as samples exist only on screen: updating or deleting one is answered here
-// with a failure and never sent.
+// A company's own agencies, changed through the service.
 void updateAgence(const QString &id, const QJsonObject &body, QObject *context, core::ReplyCallback done,
                   core::ApiClient *client = nullptr);
 void deleteAgence(const QString &id, QObject *context, core::ReplyCallback done, core::ApiClient *client = nullptr);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -77,11 +78,27 @@ public:
             // Drawn by hand so that cells, headers and totals share one padding.
             const QRect r = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
             const int align = index.data(Qt::TextAlignmentRole).toInt();
-            const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, r.width());
+            const QString full = index.data().toString();
             painter->save();
             painter->setFont(option.font);
             painter->setPen(tone.isValid() ? toneColours(Tone(tone.toInt())).solid : QColor(grey::c800));
-            painter->drawText(r, align ? align : int(Qt::AlignLeft | Qt::AlignVCenter), text);
+            const int newline = int(full.indexOf(QLatin1Char('\n')));
+            if (newline >= 0) {
+                // A second line (a description under a name) in small grey type.
+                const int horizontal = (align ? align : int(Qt::AlignLeft)) & Qt::AlignHorizontal_Mask;
+                const int half = r.height() / 2;
+                painter->drawText(r.adjusted(0, 0, 0, -half), horizontal | Qt::AlignBottom,
+                                  option.fontMetrics.elidedText(full.left(newline), Qt::ElideRight, r.width()));
+                QFont small = option.font;
+                small.setPixelSize(qMax(9, QFontInfo(option.font).pixelSize() - 2));
+                painter->setFont(small);
+                painter->setPen(QColor(grey::c500));
+                painter->drawText(r.adjusted(0, half, 0, 0), horizontal | Qt::AlignTop,
+                                  QFontMetrics(small).elidedText(full.mid(newline + 1).simplified(), Qt::ElideRight, r.width()));
+            } else {
+                const QString text = option.fontMetrics.elidedText(full, Qt::ElideRight, r.width());
+                painter->drawText(r, align ? align : int(Qt::AlignLeft | Qt::AlignVCenter), text);
+            }
             painter->restore();
             return;
         }
@@ -108,14 +125,21 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const auto kind = ColumnKind(index.data(RecordTableModel::KindRole).toInt());
-        QSize s(option.fontMetrics.horizontalAdvance(index.data().toString()), kRowHeight);
+        int textWidth = 0;
+        for (const QString &line : index.data().toString().split(QLatin1Char('\n')))
+            textWidth = qMax(textWidth, option.fontMetrics.horizontalAdvance(line));
+        QSize s(textWidth, kRowHeight);
         if (kind == ColumnKind::Status)
             s.setWidth(StatusChip::chipSize(option.font, index.data().toString()).width());
         if (kind == ColumnKind::Actions) {
+            // The actions this row offers: rows offering different ones share no wasted width.
+            const Record record = index.data(RecordTableModel::RecordRole).toMap();
             const QFontMetrics fm(actionFont(option.font));
             int w = 0;
-            for (const RowAction &a : m_table->rowActions())
-                w += fm.horizontalAdvance(a.label) + kActionGap;
+            for (const RowAction &a : m_table->rowActions()) {
+                if (!a.visible || a.visible(record))
+                    w += fm.horizontalAdvance(a.label) + kActionGap;
+            }
             s.setWidth(w);
         }
         return QSize(s.width() + 2 * kCellPadding, kRowHeight);
@@ -252,8 +276,13 @@ DataTable::DataTable(QList<Column> columns, QWidget *parent)
     connect(m_search, &QLineEdit::textChanged, m_filter, &RecordFilterModel::setSearchText);
 
     m_chipGroup->setExclusive(true);
-    connect(m_chipGroup, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton *b) { m_filter->setActiveChip(b->property("chipId").toString()); });
+    connect(m_chipGroup, &QButtonGroup::buttonClicked, this, [this](QAbstractButton *b) {
+        const QString id = b->property("chipId").toString();
+        if (m_chipsToggle && id == m_filter->activeChip() && !m_filter->chips().isEmpty())
+            setActiveChip(m_filter->chips().first().id);
+        else
+            m_filter->setActiveChip(id);
+    });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -444,6 +473,11 @@ void DataTable::setActiveChip(const QString &id)
             b->setChecked(true);
     }
     m_filter->setActiveChip(id);
+}
+
+QString DataTable::activeChip() const
+{
+    return m_filter->activeChip();
 }
 
 void DataTable::updateChipLabels()

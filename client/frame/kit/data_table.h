@@ -54,6 +54,9 @@ public:
     // Exclusive chips over the rows; the first is active at first. With counts, each label shows "(n)".
     void setChips(QList<FilterChip> chips, bool showCounts = false);
     void setActiveChip(const QString &id);
+    QString activeChip() const;
+    // Choosing the active chip again goes back to the first one (off by default).
+    void setChipsToggle(bool on) { m_chipsToggle = on; }
     // Extra widgets at the right of the tool bar (a period filter, a status list…).
     void addToolbarWidget(QWidget *widget);
 
@@ -99,6 +102,7 @@ private:
     QHBoxLayout *m_chipRow;
     QButtonGroup *m_chipGroup;
     bool m_chipCounts = false;
+    bool m_chipsToggle = false;
     QWidget *m_bulkBar;
     QLabel *m_bulkCount;
     QHBoxLayout *m_bulkActions;

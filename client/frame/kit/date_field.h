@@ -24,6 +24,10 @@ public:
     QString isoValue() const;
     void setIsoValue(const QString &iso);
 
+    // Wide enough for the widest date of the display format in the field's font.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void valueChanged(const QDate &date);
 

@@ -68,7 +68,11 @@ bool RecordFilterModel::matchesSearch(int sourceRow) const
         return true;
     const QList<Column> &columns = m_source->columns();
     for (int c = 0; c < columns.size(); ++c) {
-        if (columns.at(c).searchable && m_source->displayText(sourceRow, c).contains(m_search, Qt::CaseInsensitive))
+        if (!columns.at(c).searchable)
+            continue;
+        const QString text = columns.at(c).searchText ? columns.at(c).searchText(m_source->record(sourceRow))
+                                                      : m_source->displayText(sourceRow, c);
+        if (text.contains(m_search, Qt::CaseInsensitive))
             return true;
     }
     return false;

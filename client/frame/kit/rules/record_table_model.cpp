@@ -203,9 +203,15 @@ QVariant RecordTableModel::data(const QModelIndex &index, int role) const
     case RecordRole:
         return m_records.at(index.row());
     case ToneRole:
-        return c.tone ? QVariant(int(c.tone(m_records.at(index.row())))) : QVariant();
+        if (c.tone)
+            return int(c.tone(m_records.at(index.row())));
+        return c.muted && c.muted(m_records.at(index.row())) ? QVariant(int(Tone::Neutral)) : QVariant();
+    case Qt::ToolTipRole:
+        return c.tooltip ? QVariant(c.tooltip(m_records.at(index.row()))) : QVariant();
     case KindRole:
         return int(c.kind);
+    case Qt::ToolTipRole:
+        return c.tooltip ? QVariant(c.tooltip(m_records.at(index.row()))) : QVariant();
     default:
         return {};
     }
@@ -219,6 +225,9 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return c.title;
     if (role == Qt::TextAlignmentRole) {
+        // A column aligned by hand has its title aligned the same way.
+        if (c.align)
+            return int((c.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
         const bool numeric = c.kind == ColumnKind::Money || c.kind == ColumnKind::Number || c.kind == ColumnKind::Percent;
         return int((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }

@@ -34,7 +34,11 @@ struct Column
     std::function<QVariant(const Record &)> value;     // computed value instead of `key`
     std::function<QString(const QVariant &)> format;   // overrides the kind's formatting (e.g. company money)
     std::function<Tone(const Record &)> tone;          // colour of the cell text / chip
+    std::function<QString(const Record &)> tooltip;   // the cell's tooltip; empty: none
     int align = 0;                                     // Qt::Alignment; 0 = by kind
+    std::function<QString(const Record &)> tooltip;    // the cell's tooltip
+    std::function<bool(const Record &)> muted;         // greyed text (a row offered, not yet the company's)
+    std::function<QString(const Record &)> searchText; // what the search matches instead of the shown text
 
     static Column text(const QString &key, const QString &title);
     static Column number(const QString &key, const QString &title, int decimals = 0);
@@ -47,6 +51,8 @@ struct Column
     Column &searchableToo() { searchable = true; return *this; }
     Column &withTotal() { totalled = true; return *this; }
     Column &toned(std::function<Tone(const Record &)> t) { tone = std::move(t); return *this; }
+    Column &withTooltip(std::function<QString(const Record &)> t) { tooltip = std::move(t); return *this; }
+    Column &mutedWhen(std::function<bool(const Record &)> m) { muted = std::move(m); return *this; }
 };
 
 // Records (JSON-like maps) shown as rows through column specs: one model for every list view.

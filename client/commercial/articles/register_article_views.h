@@ -1,0 +1,8 @@
+#pragma once
+
+namespace veltora::commercial {
+
+// ArticlesPage and StockPage, each on its sales and purchases routes.
+void registerArticleViews();
+
+} // namespace veltora::commercial
