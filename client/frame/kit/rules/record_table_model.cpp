@@ -210,8 +210,6 @@ QVariant RecordTableModel::data(const QModelIndex &index, int role) const
         return c.tooltip ? QVariant(c.tooltip(m_records.at(index.row()))) : QVariant();
     case KindRole:
         return int(c.kind);
-    case Qt::ToolTipRole:
-        return c.tooltip ? QVariant(c.tooltip(m_records.at(index.row()))) : QVariant();
     default:
         return {};
     }

@@ -36,7 +36,6 @@ struct Column
     std::function<Tone(const Record &)> tone;          // colour of the cell text / chip
     std::function<QString(const Record &)> tooltip;   // the cell's tooltip; empty: none
     int align = 0;                                     // Qt::Alignment; 0 = by kind
-    std::function<QString(const Record &)> tooltip;    // the cell's tooltip
     std::function<bool(const Record &)> muted;         // greyed text (a row offered, not yet the company's)
     std::function<QString(const Record &)> searchText; // what the search matches instead of the shown text
 
