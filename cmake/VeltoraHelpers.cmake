@@ -27,6 +27,17 @@ function(veltora_add_pch)
   # folder, every checkout compiles the same precompiled header (ccache hands out one copy), and
   # since ccache keys each object on that header's hash, objects are shared between checkouts.
   target_precompile_headers(veltora_pch PRIVATE ${VELTORA_PCH_HEADERS})
+  # When the list changes, the old precompiled header goes now: compiled while the old one lies
+  # beside it, the new one would be keyed on the old one's hash and shared with no other folder.
+  set(stamp ${CMAKE_BINARY_DIR}/CMakeFiles/veltora_pch.headers)
+  set(previous "")
+  if(EXISTS ${stamp})
+    file(READ ${stamp} previous)
+  endif()
+  if(NOT previous STREQUAL "${VELTORA_PCH_HEADERS}")
+    file(REMOVE ${CMAKE_BINARY_DIR}/CMakeFiles/veltora_pch.dir/cmake_pch.hxx.gch)
+    file(WRITE ${stamp} "${VELTORA_PCH_HEADERS}")
+  endif()
 endfunction()
 
 # Lets a target reuse the shared precompiled Qt headers.
