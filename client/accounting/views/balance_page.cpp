@@ -93,6 +93,8 @@ BalancePage::BalancePage(QWidget *parent) : QWidget(parent)
 
     auto *tools = new QHBoxLayout;
     m_tabs = new QTabBar(this);
+    // The bold selected tab is wider than the bar measured: no scroll arrows, the row makes room.
+    m_tabs->setUsesScrollButtons(false);
     for (const QString &t : kTabs)
         m_tabs->addTab(t);
     connect(m_tabs, &QTabBar::currentChanged, this, &BalancePage::rebuild);

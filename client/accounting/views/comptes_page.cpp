@@ -228,6 +228,10 @@ ComptesPage::ComptesPage(commercial::CommercialStore *parties, QWidget *parent)
     m_table->addRowAction({QStringLiteral("cancelDelete"), QStringLiteral("Annuler"), Tone::Neutral, [this, settled, id](const Record &r) {
                                return settled(r) && id(r) == m_confirming && id(r) != m_deleting;
                            }});
+    // Rows stay in account-number order, sub-account lines under their centralising account; the
+    // header keeps no room for a sort arrow, which leaves the titles room at 1280 px.
+    m_table->view()->setSortingEnabled(false);
+    m_table->view()->horizontalHeader()->setSortIndicatorShown(false);
     connect(m_table, &kit::DataTable::rowAction, this, &ComptesPage::onAction);
     connect(m_table->view(), &QTableView::clicked, this, &ComptesPage::onClicked);
     connect(m_table->searchBox(), &QLineEdit::textChanged, this, &ComptesPage::updateEmptyState);
@@ -391,14 +395,7 @@ void ComptesPage::rebuild()
             m_table->setActiveChip(active);
     }
 
-    // Sub-account lines follow their centralising account: no sorting by column on that tab.
     QTableView *view = m_table->view();
-    if (central == view->isSortingEnabled()) {
-        view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        m_table->filter()->sort(-1);
-        view->setSortingEnabled(!central);
-    }
-
     QList<Record> records;
     for (const ChartRow &r : rows.rows(q)) {
         records.append(recordOf(r));

@@ -7,7 +7,6 @@
 #include "client/core/session.h"
 #include "client/frame/context/company_context.h"
 #include "client/frame/nav/views/view_registry.h"
-#include "client/frame/sample_agences.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -20,17 +19,15 @@ QString agencyOf(const frame::ViewContext &context)
     return context.session && context.session->user() ? context.session->user()->agenceNom : QString();
 }
 
-// "Siège" and the company's own agencies; the on-screen sample agencies are never offered.
+// "Siège" and the company's own agencies.
 QStringList agencyNames(QWidget *parent)
 {
     QStringList names{QStringLiteral("Siège")};
     if (const frame::CompanyContext *company = frame::findHolder<frame::CompanyContext>(parent)) {
-        if (!company->state().agencesAreSamples()) {
-            for (const QJsonValue &v : company->agences()) {
-                const QString nom = v.toObject().value(QStringLiteral("nom")).toString();
-                if (!nom.isEmpty() && !names.contains(nom) && !frame::isSampleAgenceId(v.toObject().value(QStringLiteral("id")).toString()))
-                    names.append(nom);
-            }
+        for (const QJsonValue &v : company->agences()) {
+            const QString nom = v.toObject().value(QStringLiteral("nom")).toString();
+            if (!nom.isEmpty() && !names.contains(nom))
+                names.append(nom);
         }
     }
     return names;
