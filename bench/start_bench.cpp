@@ -1,6 +1,6 @@
 // Start-up time: the program to its first painted login window, against an empty Qt Widgets
 // window of the same size, run in turn (A B A B…) so that a drifting machine hits both alike.
-// Prints each side's median whole-process and in-process times and the median of the ratios.
+// Prints each side's median whole-process and in-process times and the medians of the ratios.
 //
 //   veltora-start-bench [RUNS]     (needs a display, e.g. under xvfb-run)
 #include <QCoreApplication>
@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("XDG_DATA_HOME", home.filePath("data"));
     const QStringList veltoraArgs{"--server", "http://127.0.0.1:9/api", "/auth/login"};
-    std::vector<double> wallA, wallB, frameA, frameB, ratio;
+    std::vector<double> wallA, wallB, frameA, frameB, ratio, frameRatio;
     runOnce(dir + "/veltora", veltoraArgs, env); // warm-up
     runOnce(dir + "/veltora-empty-window", {}, env);
     for (int i = 0; i < runs; ++i) {
@@ -67,10 +67,13 @@ int main(int argc, char *argv[])
         frameB.push_back(b.frameMs);
         if (b.wallMs > 0)
             ratio.push_back(a.wallMs / b.wallMs);
+        if (b.frameMs > 0)
+            frameRatio.push_back(a.frameMs / b.frameMs);
     }
     std::printf("runs %d (paired)\n", runs);
     std::printf("login window : first frame %.1f ms in process, %.1f ms whole process (median)\n", median(frameA), median(wallA));
     std::printf("empty window : first frame %.1f ms in process, %.1f ms whole process (median)\n", median(frameB), median(wallB));
+    std::printf("ratio (in process, median of pairs): %.2f\n", median(frameRatio));
     std::printf("ratio (whole process, median of pairs): %.2f\n", median(ratio));
     return 0;
 }

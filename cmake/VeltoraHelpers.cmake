@@ -4,7 +4,15 @@ function(veltora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# The common Qt headers, precompiled once (target veltora_pch) for the whole build.
+# The Qt headers that most files include, compiled once (target veltora_pch) for the whole build.
+set(VELTORA_PCH_HEADERS
+  <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QHash> <QtCore/QJsonArray>
+  <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QJsonValue> <QtCore/QList> <QtCore/QObject>
+  <QtCore/QPointer> <QtCore/QRegularExpression> <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer>
+  <QtCore/QUrl> <QtCore/QVariant> <QtGui/QPainter> <QtWidgets/QFrame> <QtWidgets/QHBoxLayout>
+  <QtWidgets/QLabel> <QtWidgets/QLineEdit> <QtWidgets/QPushButton> <QtWidgets/QVBoxLayout>
+  <QtWidgets/QWidget>)
+
 function(veltora_add_pch)
   if(NOT VELTORA_PCH)
     return()
@@ -15,7 +23,21 @@ function(veltora_add_pch)
   target_link_libraries(veltora_pch PRIVATE Qt6::Core)
   set_target_properties(veltora_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
   veltora_warnings(veltora_pch)
-  target_precompile_headers(veltora_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_pch.h)
+  # Named by <…> rather than through a header of the checkout: the generated header then names no
+  # folder, every checkout compiles the same precompiled header (ccache hands out one copy), and
+  # since ccache keys each object on that header's hash, objects are shared between checkouts.
+  target_precompile_headers(veltora_pch PRIVATE ${VELTORA_PCH_HEADERS})
+  # When the list changes, the old precompiled header goes now: compiled while the old one lies
+  # beside it, the new one would be keyed on the old one's hash and shared with no other folder.
+  set(stamp ${CMAKE_BINARY_DIR}/CMakeFiles/veltora_pch.headers)
+  set(previous "")
+  if(EXISTS ${stamp})
+    file(READ ${stamp} previous)
+  endif()
+  if(NOT previous STREQUAL "${VELTORA_PCH_HEADERS}")
+    file(REMOVE ${CMAKE_BINARY_DIR}/CMakeFiles/veltora_pch.dir/cmake_pch.hxx.gch)
+    file(WRITE ${stamp} "${VELTORA_PCH_HEADERS}")
+  endif()
 endfunction()
 
 # Lets a target reuse the shared precompiled Qt headers.

@@ -1,5 +1,6 @@
 #include "client/auth/auth_widgets.h"
 
+#include "client/frame/kit/look.h"
 #include "client/frame/kit/theme.h"
 
 #include <QFile>
@@ -41,12 +42,7 @@ QPushButton *linkButton(const QString &text, const QString &objectName, QWidget 
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setProperty("authLink", true);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; background: transparent; color: #16a34a; font-weight: 600; padding: 0; min-height: 0; }"
-        "QPushButton:hover { color: #15803d; text-decoration: underline; }"
-        "QPushButton:focus { text-decoration: underline; }"
-        "QPushButton:disabled { color: #9ca3af; }"));
+    kit::setLook(button, "link");
     return button;
 }
 
@@ -89,10 +85,7 @@ QLabel *logoMark(int size, QWidget *parent)
 void applyPublicBackground(QWidget *page)
 {
     page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(page->styleSheet()
-                        + QStringLiteral("#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #f0fdf4,"
-                                         " stop:1 #ffffff); }")
-                              .arg(page->objectName()));
+    kit::setLook(page, "public");
 }
 
 // --- BusyButton ---

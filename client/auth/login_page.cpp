@@ -8,6 +8,7 @@
 #include "client/core/session.h"
 #include "client/core/session_provider.h"
 #include "client/core/translations.h"
+#include "client/frame/kit/look.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/theme.h"
 #include "client/frame/nav/router.h"
@@ -104,10 +105,12 @@ private:
     bool m_chart;
 };
 
-QLabel *panelText(const QString &text, const QString &name, const QString &css, QWidget *parent)
+// Text on the brand green; `wrap` only for sentences that may need a second line (a wrapping
+// label is measured again at every layout pass).
+QLabel *panelText(const QString &text, const QString &name, const char *role, QWidget *parent, bool wrap = false)
 {
-    QLabel *label = plainLabel(text, name, parent);
-    label->setStyleSheet(QStringLiteral("QLabel { background: transparent; color: white; %1 }").arg(css));
+    QLabel *label = plainLabel(text, name, parent, role);
+    label->setWordWrap(wrap);
     return label;
 }
 
@@ -171,39 +174,40 @@ QWidget *LoginPage::buildPanel()
 
     auto *brandRow = new QHBoxLayout;
     brandRow->addWidget(logoMark(40, panel));
-    brandRow->addWidget(panelText(QStringLiteral("Veltora"), QStringLiteral("panelProduct"), QStringLiteral("font-size: 22px; font-weight: 700;"), panel));
+    brandRow->addWidget(panelText(QStringLiteral("Veltora"), QStringLiteral("panelProduct"), "brandProduct", panel));
     brandRow->addStretch(1);
     layout->addLayout(brandRow);
     layout->addSpacing(16);
 
-    QLabel *tag = panelText(QStringLiteral("PLATEFORME FINANCIÈRE INTELLIGENTE"), QStringLiteral("panelTag"),
-                            QStringLiteral("font-size: 11px; font-weight: 700; letter-spacing: 1px; color: #bbf7d0;"), panel);
+    QLabel *tag = panelText(QStringLiteral("PLATEFORME FINANCIÈRE INTELLIGENTE"), QStringLiteral("panelTag"), "brandTag", panel);
     layout->addWidget(tag);
     layout->addWidget(panelText(QStringLiteral("Pilotez votre activité financière avec précision"), QStringLiteral("panelTitle"),
-                                QStringLiteral("font-size: 30px; font-weight: 700;"), panel));
+                                "brandTitle", panel, true));
     layout->addWidget(panelText(QStringLiteral("Plateforme tout-en-un pour la gestion financière, comptable et ESG."),
-                                QStringLiteral("panelText"), QStringLiteral("font-size: 15px; color: #dcfce7;"), panel));
+                                QStringLiteral("panelText"), "brandLead", panel, true));
     layout->addSpacing(8);
 
     auto *points = new QGridLayout;
     points->setHorizontalSpacing(16);
     points->setVerticalSpacing(12);
     const struct { const char *icon, *title, *text; } items[] = {
-        {"🔐", "Sécurisée & conforme", "2FA, JWT, AES-256"},
-        {"✅", "Données fiables", "SYSCOHADA, CSRD, ESG"},
-        {"🌍", "Accessible partout", "Cloud sécurisé"},
-        {"⚡", "Performance optimale", "Haute disponibilité"},
+        {"lock", "Sécurisée & conforme", "2FA, JWT, AES-256"},
+        {"check-circle", "Données fiables", "SYSCOHADA, CSRD, ESG"},
+        {"globe", "Accessible partout", "Cloud sécurisé"},
+        {"zap", "Performance optimale", "Haute disponibilité"},
     };
     for (int i = 0; i < 4; ++i) {
         auto *box = new QFrame(panel);
-        box->setStyleSheet(QStringLiteral("QFrame { background: rgba(255,255,255,0.10); border-radius: 10px; }"));
+        kit::setLook(box, "brandTile");
         auto *bl = new QHBoxLayout(box);
         bl->setContentsMargins(12, 10, 12, 10);
-        bl->addWidget(panelText(QString::fromUtf8(items[i].icon), QStringLiteral("pointIcon"), QStringLiteral("font-size: 18px;"), box));
+        QLabel *icon = kit::iconLabel(QString::fromLatin1(items[i].icon), 22, Qt::white, box);
+        icon->setObjectName(QStringLiteral("pointIcon"));
+        bl->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(panelText(QString::fromUtf8(items[i].title), QStringLiteral("pointTitle"), QStringLiteral("font-weight: 600;"), box));
-        texts->addWidget(panelText(QString::fromUtf8(items[i].text), QStringLiteral("pointText"), QStringLiteral("font-size: 12px; color: #bbf7d0;"), box));
+        texts->addWidget(panelText(QString::fromUtf8(items[i].title), QStringLiteral("pointTitle"), "brandStrong", box, true));
+        texts->addWidget(panelText(QString::fromUtf8(items[i].text), QStringLiteral("pointText"), "brandSmall", box, true));
         bl->addLayout(texts, 1);
         points->addWidget(box, i / 2, i % 2);
     }
@@ -214,8 +218,8 @@ QWidget *LoginPage::buildPanel()
     for (const auto &s : stats) {
         auto *col = new QVBoxLayout;
         col->setSpacing(0);
-        col->addWidget(panelText(QString::fromUtf8(s.value), QStringLiteral("figureValue"), QStringLiteral("font-size: 24px; font-weight: 700;"), panel));
-        col->addWidget(panelText(QString::fromUtf8(s.label), QStringLiteral("figureLabel"), QStringLiteral("font-size: 12px; color: #bbf7d0;"), panel));
+        col->addWidget(panelText(QString::fromUtf8(s.value), QStringLiteral("figureValue"), "brandFigure", panel));
+        col->addWidget(panelText(QString::fromUtf8(s.label), QStringLiteral("figureLabel"), "brandSmall", panel));
         figures->addLayout(col);
     }
     layout->addLayout(figures);
@@ -226,8 +230,7 @@ QWidget *LoginPage::buildPanel()
     pictures->addWidget(new ProductPicture(false, panel));
     layout->addLayout(pictures);
     layout->addStretch(1);
-    layout->addWidget(panelText(QStringLiteral("OHADA • ISO 27001 • GDPR • SOC2"), QStringLiteral("panelNorms"),
-                                QStringLiteral("font-size: 12px; color: #bbf7d0;"), panel));
+    layout->addWidget(panelText(QStringLiteral("OHADA • ISO 27001 • GDPR • SOC2"), QStringLiteral("panelNorms"), "brandSmall", panel));
     return panel;
 }
 
@@ -253,15 +256,17 @@ QWidget *LoginPage::buildCredentials()
     form->addLayout(brand);
     QLabel *heading = plainLabel(QStringLiteral("Bienvenue sur Veltora"), QStringLiteral("heading"), card, "title");
     heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(false);
     form->addWidget(heading);
     QLabel *subtitle = plainLabel(QStringLiteral("Connectez-vous ou créez un compte"), QStringLiteral("subtitle"), card, "subtitle");
     subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(false);
     form->addWidget(subtitle);
 
     // Two-way switch: the current choice, and the way to the registration.
     auto *switchBox = new QFrame(card);
     switchBox->setObjectName(QStringLiteral("modeSwitch"));
-    switchBox->setStyleSheet(QStringLiteral("#modeSwitch { background: #f3f4f6; border-radius: 10px; }"));
+    kit::setLook(switchBox, "switch");
     auto *sw = new QHBoxLayout(switchBox);
     sw->setContentsMargins(4, 4, 4, 4);
     sw->setSpacing(4);
@@ -270,18 +275,18 @@ QWidget *LoginPage::buildCredentials()
     current->setCheckable(true);
     current->setChecked(true);
     current->setFocusPolicy(Qt::NoFocus);
-    current->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-radius: 8px; font-weight: 600; color: #15803d; padding: 6px; }"));
+    kit::setLook(current, "switchOn");
     auto *create = new QPushButton(t("auth.createAccount"), switchBox);
     create->setObjectName(QStringLiteral("modeRegister"));
     create->setCursor(Qt::PointingHandCursor);
-    create->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: #6b7280; padding: 6px; }"
-                                         "QPushButton:hover { color: #111827; }"));
+    kit::setLook(create, "switchOff");
     connect(create, &QPushButton::clicked, this, [this] { if (m_router) m_router->push(QStringLiteral("/auth/register")); });
     sw->addWidget(current, 1);
     sw->addWidget(create, 1);
     form->addWidget(switchBox);
 
     QLabel *emailLabel = plainLabel(t("auth.emailLabel"), QStringLiteral("emailLabel"), card, "field");
+    emailLabel->setWordWrap(false);
     form->addWidget(emailLabel);
     m_email = new QLineEdit(card);
     m_email->setObjectName(QStringLiteral("email"));
@@ -293,6 +298,7 @@ QWidget *LoginPage::buildCredentials()
 
     auto *pwHead = new QHBoxLayout;
     QLabel *pwLabel = plainLabel(t("auth.passwordLabel"), QStringLiteral("passwordLabel"), card, "field");
+    pwLabel->setWordWrap(false);
     pwHead->addWidget(pwLabel);
     pwHead->addStretch(1);
     QPushButton *forgot = linkButton(t("auth.forgotPassword"), QStringLiteral("forgotPassword"), card);
@@ -414,9 +420,18 @@ QWidget *LoginPage::buildCredentials()
 
     auto *footer = new QHBoxLayout;
     footer->addStretch(1);
-    for (const char *text : {"🔒 Sécurisé", "🛡️ Données protégées", "💬 Support 24/7"}) {
-        QLabel *item = plainLabel(QString::fromUtf8(text), QStringLiteral("footerItem"), page, "muted");
-        item->setWordWrap(false);
+    const struct { const char *icon, *text; } assurances[] = {
+        {"lock", "Sécurisé"}, {"shield", "Données protégées"}, {"message", "Support 24/7"}};
+    for (const auto &a : assurances) {
+        auto *item = new QWidget(page);
+        item->setObjectName(QStringLiteral("footerItem"));
+        auto *itemRow = new QHBoxLayout(item);
+        itemRow->setContentsMargins(0, 0, 0, 0);
+        itemRow->setSpacing(4);
+        itemRow->addWidget(kit::iconLabel(QString::fromLatin1(a.icon), 14, QColor(kit::grey::c500), item));
+        QLabel *text = plainLabel(QString::fromUtf8(a.text), QStringLiteral("footerText"), item, "muted");
+        text->setWordWrap(false);
+        itemRow->addWidget(text);
         footer->addWidget(item);
     }
     footer->addStretch(1);

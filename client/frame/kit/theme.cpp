@@ -1,7 +1,11 @@
 #include "client/frame/kit/theme.h"
 
+#include "client/frame/kit/icons.h"
+#include "client/frame/kit/look.h"
+
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
@@ -20,6 +24,16 @@ bool g_interLoaded = false;
 QString hex(QRgb rgb)
 {
     return QColor(rgb).name();
+}
+
+// A widget not yet polished takes the look of its properties when it is first shown: styling it
+// now as well would do the work twice.
+void repolish(QWidget *widget)
+{
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 } // namespace
 
@@ -48,8 +62,7 @@ void setButtonKind(QPushButton *button, ButtonKind kind)
     static const char *names[] = {"primary", "secondary", "danger", "ghost"};
     button->setProperty("kitButton", QString::fromLatin1(names[int(kind)]));
     button->setCursor(Qt::PointingHandCursor);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
+    repolish(button);
 }
 
 QPushButton *makeButton(const QString &text, ButtonKind kind, QWidget *parent)
@@ -63,8 +76,21 @@ QPushButton *makeButton(const QString &text, ButtonKind kind, QWidget *parent)
 void setTextRole(QWidget *label, const char *role)
 {
     label->setProperty("kitText", QString::fromLatin1(role));
-    label->style()->unpolish(label);
-    label->style()->polish(label);
+    repolish(label);
+}
+
+void setLook(QWidget *widget, const char *look)
+{
+    widget->setProperty("kitLook", QString::fromLatin1(look));
+    repolish(widget);
+}
+
+QLabel *iconLabel(const QString &name, int size, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFixedSize(size, size);
+    label->setPixmap(icon(name, colour).pixmap(size, size));
+    return label;
 }
 
 void makeCard(QWidget *frame)
@@ -111,6 +137,11 @@ QPushButton[kitButton="danger"]:disabled { background: #fecaca; border-color: #f
 QPushButton[kitButton="ghost"] { background: transparent; border: 1px solid transparent; color: @g600; }
 QPushButton[kitButton="ghost"]:hover { background: @g100; }
 QPushButton[kitButton="ghost"]:focus { border-color: @b600; }
+QPushButton[kitLook="link"] { border: none; background: transparent; color: @b600; font-weight: 600; padding: 0; min-height: 0; }
+QPushButton[kitLook="link"]:hover { color: @b700; text-decoration: underline; }
+QPushButton[kitLook="link"]:pressed { background: transparent; }
+QPushButton[kitLook="link"]:focus { text-decoration: underline; }
+QPushButton[kitLook="link"]:disabled { color: @g400; background: transparent; }
 QPushButton[kitChip="true"] { border-radius: 14px; padding: 4px 12px; min-height: 18px; font-weight: 500; }
 QPushButton[kitChip="true"]:checked { background: @b50; color: @b800; border-color: @b600; }
 
@@ -157,11 +188,28 @@ QLabel[kitText="muted"] { font-size: 12px; color: @g500; }
 QLabel[kitText="hint"] { font-size: 12px; color: @g500; }
 QLabel[kitText="error"] { font-size: 12px; color: @dtext; }
 QLabel[kitText="required"] { color: @dsolid; font-weight: 600; }
+
+QLabel[kitText="brandProduct"] { background: transparent; color: #ffffff; font-size: 22px; font-weight: 700; }
+QLabel[kitText="brandTag"] { background: transparent; color: @b200; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
+QLabel[kitText="brandTitle"] { background: transparent; color: #ffffff; font-size: 30px; font-weight: 700; }
+QLabel[kitText="brandLead"] { background: transparent; color: @b100; font-size: 15px; }
+QLabel[kitText="brandStrong"] { background: transparent; color: #ffffff; font-weight: 600; }
+QLabel[kitText="brandFigure"] { background: transparent; color: #ffffff; font-size: 24px; font-weight: 700; }
+QLabel[kitText="brandSmall"] { background: transparent; color: @b200; font-size: 12px; }
+
+*[kitLook="public"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @b50, stop:1 #ffffff); }
+*[kitLook="brandTile"] { background: rgba(255,255,255,0.10); border-radius: 10px; }
+*[kitLook="switch"] { background: @g100; border-radius: 10px; }
+QPushButton[kitLook="switchOn"], QPushButton[kitLook="switchOn"]:hover, QPushButton[kitLook="switchOn"]:pressed {
+  background: #ffffff; border: none; border-radius: 8px; font-weight: 600; color: @b700; padding: 6px; }
+QPushButton[kitLook="switchOff"], QPushButton[kitLook="switchOff"]:pressed {
+  background: transparent; border: none; color: @g500; padding: 6px; }
+QPushButton[kitLook="switchOff"]:hover { background: transparent; color: @g900; }
 )");
     const struct { const char *token; QString value; } tokens[] = {
         {"@g50", hex(grey::c50)},   {"@g100", hex(grey::c100)}, {"@g200", hex(grey::c200)}, {"@g300", hex(grey::c300)},
         {"@g400", hex(grey::c400)}, {"@g500", hex(grey::c500)}, {"@g600", hex(grey::c600)}, {"@g700", hex(grey::c700)},
-        {"@g800", hex(grey::c800)}, {"@g900", hex(grey::c900)}, {"@b50", hex(brand::c50)},  {"@b200", hex(brand::c200)},
+        {"@g800", hex(grey::c800)}, {"@g900", hex(grey::c900)}, {"@b50", hex(brand::c50)},  {"@b100", hex(brand::c100)}, {"@b200", hex(brand::c200)},
         {"@b600", hex(brand::c600)}, {"@b700", hex(brand::c700)}, {"@b800", hex(brand::c800)},
         {"@dsolid", danger.solid.name()}, {"@dtext", danger.text.name()},
     };
