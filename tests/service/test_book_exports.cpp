@@ -246,9 +246,9 @@ private slots:
 
     void fecFile()
     {
-        AccountSpec spec;
-        spec.companyName = "Dupont & Fils SAS";
-        const TestAccount a = m_service.createAccount(spec);
+        AccountProfile french;
+        french.companyName = "Dupont & Fils SAS";
+        const TestAccount a = m_service.createAccount(french);
         const QString y = createYear(a, 2025);
         QVERIFY(post(a, y, QDate(2025, 2, 10), "VTE", "FA-7", {line("411DUP", 120050, 0, "Facture\t7"), line("706", 0, 100042, "Prestation"),
                                                                line("44571", 0, 20008, "TVA collectée")}));

@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(call(b, "POST", "/leaves", {{"employeeId", id}, {"startDate", iso(1)}, {"endDate", iso(2)}}).status, 400);
         QCOMPARE(call(b, "GET", "/employees/stats").json.value("data").toObject()["active"].toObject()["count"].toInt(), 1);
         QCOMPARE(call(a, "GET", "/employees/" + id).json.value("data").toObject()["poste"].isNull(), true);
-        AccountSpec personal;
+        AccountProfile personal;
         personal.accountType = "PERSONAL";
         personal.withCompany = false;
         QCOMPARE(call(m_service.createAccount(personal), "GET", "/employees").status, 403);

@@ -15,16 +15,16 @@ using namespace veltora;
 using namespace veltora::testing;
 
 namespace {
-AccountSpec named(const QString &companyName)
+AccountProfile named(const QString &companyName)
 {
-    AccountSpec wanted;
+    AccountProfile wanted;
     wanted.companyName = companyName;
     return wanted;
 }
 
-AccountSpec personalSpec()
+AccountProfile personalProfile()
 {
-    AccountSpec wanted;
+    AccountProfile wanted;
     wanted.accountType = QStringLiteral("PERSONAL");
     wanted.withCompany = false;
     return wanted;
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(call(b, "DELETE", "/settings/agences/" + id).status, 404);
         QCOMPARE(call(a, "GET", "/settings/agences").json.value("data")[0]["nom"].toString(), QStringLiteral("Alpha 1"));
 
-        const TestAccount personal = m_service.createAccount(personalSpec());
+        const TestAccount personal = m_service.createAccount(personalProfile());
         QCOMPARE(call(personal, "GET", "/settings/company").status, 403);
         QCOMPARE(call(personal, "GET", "/settings/agences").status, 403);
     }

@@ -142,7 +142,7 @@ QList<QJsonObject> TestService::outbox() const
     return out;
 }
 
-TestAccount TestService::createAccount(const AccountSpec &wanted)
+TestAccount TestService::createAccount(const AccountProfile &wanted)
 {
     using namespace veltora::service;
     TestAccount account;

@@ -23,7 +23,7 @@ struct TestAccount
     QString refreshValue;
 };
 
-struct AccountSpec
+struct AccountProfile
 {
     QString email;                       // generated when empty
     QString companyName = QStringLiteral("Société Test SARL");
@@ -59,7 +59,7 @@ public:
     // `veltora-service outbox` of this data folder, one object per message.
     QList<QJsonObject> outbox() const;
 
-    TestAccount createAccount(const AccountSpec &wanted = {});
+    TestAccount createAccount(const AccountProfile &wanted = {});
     QString mintToken(const QJsonObject &claims) const;
 
     static QString serviceBinary();

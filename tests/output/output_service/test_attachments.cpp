@@ -118,7 +118,7 @@ private slots:
     {
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         m_a = m_service.createAccount({});
-        AccountSpec other;
+        AccountProfile other;
         other.companyName = QStringLiteral("Autre Société SA");
         m_b = m_service.createAccount(other);
         QVERIFY(m_a.companyId != m_b.companyId);
