@@ -6,11 +6,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 namespace veltora::host {
 
 // For start-up measurements: once the window has painted its first frame, prints the time
-// since `since` started ("first-frame-ms N") and quits. Set VELTORA_EXIT_AFTER_FIRST_FRAME=1.
+// since `since` started ("first-frame-ms N") and exits. Set VELTORA_EXIT_AFTER_FIRST_FRAME=1.
+// Create it last: its zero timer must come before those of work waiting for the first frame.
 class FirstFrameExit : public QObject
 {
 public:
@@ -32,10 +34,12 @@ protected:
         if (event->type() == QEvent::Paint && !m_done && widget && widget->window() == m_window) {
             m_done = true;
             // The children paint in the same pass; the frame is out once the loop turns again.
+            // Ends the process there: neither the work a window leaves for after its first frame
+            // nor the teardown belongs to the measure.
             QTimer::singleShot(0, this, [this] {
                 std::printf("first-frame-ms %lld\n", static_cast<long long>(m_since.elapsed()));
                 std::fflush(stdout);
-                QCoreApplication::quit();
+                std::_Exit(0);
             });
         }
         return QObject::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 #include "client/core/external_opener.h"
 #include "client/core/local_settings.h"
 #include "client/core/translations.h"
+#include "client/frame/kit/first_paint.h"
 #include "client/frame/kit/theme.h"
 #include "client/frame/nav/views/error_boundary.h"
 #include "host/app_identity.h"
@@ -98,10 +99,6 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(config->productName);
     QApplication::setOrganizationDomain(QStringLiteral("veltora.com"));
     QApplication::setDesktopFileName(config->applicationId);
-    QIcon icon;
-    for (const char *size : {"32x32", "128x128", "256x256"})
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
-    QApplication::setWindowIcon(icon);
 
     // Qt has taken its own options (-platform…) out of the arguments by now.
     const host::CommandLine cl = host::parseCommandLine(QApplication::arguments());
@@ -148,6 +145,13 @@ int main(int argc, char *argv[])
     int status = 0;
     try {
         host::MainWindow window(options, host::routerFactory(signIn));
+        // Its three pictures are decoded when it is set: after the first frame, which has no use for them.
+        kit::afterFirstPaint(&window, [] {
+            QIcon icon;
+            for (const char *size : {"32x32", "128x128", "256x256"})
+                icon.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
+            QApplication::setWindowIcon(icon);
+        });
         if (host::FirstFrameExit::requested())
             new host::FirstFrameExit(&window, started);
         window.show();

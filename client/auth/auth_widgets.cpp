@@ -3,12 +3,12 @@
 #include "client/frame/kit/look.h"
 #include "client/frame/kit/theme.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QTimerEvent>
 #include <QVariantAnimation>
 
@@ -60,23 +60,29 @@ QLabel *logoMark(int size, QWidget *parent)
     auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("logo"));
     label->setFixedSize(size, size);
+    // Decoded once, and kept at each size shown: the pages built again on every visit reuse it.
+    const QString key = QStringLiteral("auth-logo:%1").arg(size);
     QPixmap pixmap;
-    if (QFile::exists(QStringLiteral(":/icons/128x128.png")))
-        pixmap = QPixmap(QStringLiteral(":/icons/128x128.png")).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (pixmap.isNull()) {
-        pixmap = QPixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(kit::brand::c600));
-        p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.25, size * 0.25);
-        p.setPen(Qt::white);
-        QFont f = p.font();
-        f.setBold(true);
-        f.setPixelSize(int(size * 0.6));
-        p.setFont(f);
-        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("V"));
+    if (!QPixmapCache::find(key, &pixmap)) {
+        static const QImage source(QStringLiteral(":/icons/128x128.png"));
+        if (!source.isNull())
+            pixmap = QPixmap::fromImage(source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        if (pixmap.isNull()) {
+            pixmap = QPixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(kit::brand::c600));
+            p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.25, size * 0.25);
+            p.setPen(Qt::white);
+            QFont f = p.font();
+            f.setBold(true);
+            f.setPixelSize(int(size * 0.6));
+            p.setFont(f);
+            p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("V"));
+        }
+        QPixmapCache::insert(key, pixmap);
     }
     label->setPixmap(pixmap);
     return label;
@@ -84,7 +90,6 @@ QLabel *logoMark(int size, QWidget *parent)
 
 void applyPublicBackground(QWidget *page)
 {
-    page->setAttribute(Qt::WA_StyledBackground);
     kit::setLook(page, "public");
 }
 

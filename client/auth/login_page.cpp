@@ -8,6 +8,8 @@
 #include "client/core/session.h"
 #include "client/core/session_provider.h"
 #include "client/core/translations.h"
+#include "client/frame/kit/first_paint.h"
+#include "client/frame/kit/gradient_fill.h"
 #include "client/frame/kit/look.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/theme.h"
@@ -36,16 +38,20 @@ namespace {
 class PanelBackground : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    explicit PanelBackground(QWidget *parent)
+        : QWidget(parent)
+    {
+        // Every pixel is painted here: the page's own background is not painted under it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        QLinearGradient g(0, 0, width(), height());
-        g.setColorAt(0, QColor(kit::brand::c600));
-        g.setColorAt(1, QColor(0x14532d));
-        p.fillRect(rect(), g);
+        double dx = 0, dy = 0;
+        kit::pointDiagonal(size(), dx, dy);
+        p.drawPixmap(0, 0, kit::linearGradientPixmap(size(), dx, dy, QColor(kit::brand::c600), QColor(0x14532d)));
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 14));
@@ -136,8 +142,12 @@ LoginPage::LoginPage(core::Session *session, frame::Router *router, QWidget *par
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_panel = buildPanel();
+    // The panel's green is in the first frame; its texts and pictures (half the page's text, in
+    // four more font sizes) follow on the next turn, beside a form that does not move.
+    m_panel = new PanelBackground(this);
+    m_panel->setObjectName(QStringLiteral("presentationPanel"));
     row->addWidget(m_panel, 5);
+    kit::afterFirstPaint(this, [this] { fillPanel(); });
 
     auto *right = new QWidget(this);
     auto *rightLayout = new QVBoxLayout(right);
@@ -164,10 +174,12 @@ LoginPage::LoginPage(core::Session *session, frame::Router *router, QWidget *par
     m_panel->setVisible(false);
 }
 
-QWidget *LoginPage::buildPanel()
+void LoginPage::fillPanel()
 {
-    auto *panel = new PanelBackground(this);
-    panel->setObjectName(QStringLiteral("presentationPanel"));
+    if (m_panelFilled)
+        return;
+    m_panelFilled = true;
+    QWidget *panel = m_panel;
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(48, 40, 48, 40);
     layout->setSpacing(14);
@@ -231,7 +243,6 @@ QWidget *LoginPage::buildPanel()
     layout->addLayout(pictures);
     layout->addStretch(1);
     layout->addWidget(panelText(QStringLiteral("OHADA • ISO 27001 • GDPR • SOC2"), QStringLiteral("panelNorms"), "brandSmall", panel));
-    return panel;
 }
 
 QWidget *LoginPage::buildCredentials()

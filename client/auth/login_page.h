@@ -53,6 +53,9 @@ public:
     QPushButton *backButton() const { return m_back; }
     QPushButton *resendVerificationLink() const { return m_resendVerification; }
     QWidget *presentationPanel() const { return m_panel; }
+    // Builds the panel's contents; the page calls it on the turn after its first frame.
+    void fillPanel();
+    bool panelFilled() const { return m_panelFilled; }
     QString messageText() const;
     QString codeMessageText() const;
     QString sentNoticeText() const;
@@ -67,7 +70,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *buildPanel();
     QWidget *buildCredentials();
     QWidget *buildCode();
     void showCodeStep();
@@ -83,6 +85,7 @@ private:
     bool m_busy = false;
     bool m_verifying = false;
     bool m_sending = false;
+    bool m_panelFilled = false;
     QString m_tempToken;
     QString m_mfaMethod = QStringLiteral("TOTP");
     QString m_maskedTarget;

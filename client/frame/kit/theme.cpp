@@ -1,11 +1,13 @@
 #include "client/frame/kit/theme.h"
 
+#include "client/frame/kit/gradient_fill.h"
 #include "client/frame/kit/icons.h"
 #include "client/frame/kit/look.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
@@ -35,6 +37,27 @@ void repolish(QWidget *widget)
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
 }
+
+// The sign-in pages' light gradient, drawn from a cached pixmap before the page paints itself. A
+// style sheet gradient is computed pixel by pixel (on helper threads) at every paint of the page.
+class PublicBackdrop : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(watched);
+            double dx = 0, dy = 0;
+            boxDiagonal(widget->size(), dx, dy);
+            QPainter painter(widget);
+            painter.drawPixmap(0, 0, linearGradientPixmap(widget->size(), dx, dy, QColor(brand::c50), Qt::white));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 } // namespace
 
 ToneColours toneColours(Tone tone)
@@ -81,6 +104,14 @@ void setTextRole(QWidget *label, const char *role)
 
 void setLook(QWidget *widget, const char *look)
 {
+    static const QString backdropName = QStringLiteral("kitPublicBackdrop");
+    if (qstrcmp(look, "public") == 0 && !widget->findChild<QObject *>(backdropName, Qt::FindDirectChildrenOnly)) {
+        // It paints every pixel: what lies under the page is not painted first.
+        widget->setAttribute(Qt::WA_OpaquePaintEvent);
+        auto *backdrop = new PublicBackdrop(widget);
+        backdrop->setObjectName(backdropName);
+        widget->installEventFilter(backdrop);
+    }
     widget->setProperty("kitLook", QString::fromLatin1(look));
     repolish(widget);
 }
@@ -197,7 +228,6 @@ QLabel[kitText="brandStrong"] { background: transparent; color: #ffffff; font-we
 QLabel[kitText="brandFigure"] { background: transparent; color: #ffffff; font-size: 24px; font-weight: 700; }
 QLabel[kitText="brandSmall"] { background: transparent; color: @b200; font-size: 12px; }
 
-*[kitLook="public"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @b50, stop:1 #ffffff); }
 *[kitLook="brandTile"] { background: rgba(255,255,255,0.10); border-radius: 10px; }
 *[kitLook="switch"] { background: @g100; border-radius: 10px; }
 QPushButton[kitLook="switchOn"], QPushButton[kitLook="switchOn"]:hover, QPushButton[kitLook="switchOn"]:pressed {

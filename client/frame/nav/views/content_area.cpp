@@ -74,7 +74,9 @@ void ContentArea::show(const ViewContext &context, const QString &chain)
                                        scroll->setObjectName(QStringLiteral("viewScroll"));
                                        scroll->setWidgetResizable(true);
                                        scroll->setFrameShape(QFrame::NoFrame);
-                                       scroll->setWidget(buildView(context, scroll));
+                                       // Built in the viewport it ends in: moved there afterwards, the
+                                       // whole page would be styled a second time.
+                                       scroll->setWidget(buildView(context, scroll->viewport()));
                                        return scroll;
                                    },
                                    this);
