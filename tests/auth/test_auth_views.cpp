@@ -8,6 +8,7 @@
 #include "client/auth/register_views.h"
 #include "client/auth/verify_email_page.h"
 #include "client/auth/auth_widgets.h"
+#include "client/frame/kit/first_paint.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/theme.h"
 #include "client/frame/nav/views/router_view.h"
@@ -182,6 +183,43 @@ private slots:
         QVERIFY(page);
         QVERIFY(!page->presentationPanel()->isVisible());
         shot(w.root, "auth-login-narrow");
+    }
+
+    // The panel beside the form is filled on the turn after the first frame: the form is whole in
+    // that frame and stays where it is when the panel's texts arrive.
+    void panelFollowsFirstFrame()
+    {
+        Window w(m_service.baseUrl(), m_dir.filePath("first-frame"), "/auth/login", {1280, 800});
+        QVERIFY(QTest::qWaitForWindowExposed(&w.root));
+        w.view->router()->replace(QStringLiteral("/auth/register"));
+        w.view->router()->replace(QStringLiteral("/auth/login")); // built again, not painted yet
+        auto *page = qobject_cast<auth::LoginPage *>(w.view->currentView());
+        QVERIFY(page);
+        QVERIFY(!page->panelFilled());
+        QList<QWidget *> controls{page->emailField(), page->passwordField(), page->passwordToggle(), page->submitButton(),
+                                  page->findChild<QPushButton *>("forgotPassword"), page->findChild<QPushButton *>("modeRegister"),
+                                  page->findChild<QPushButton *>("freeAccount")};
+        const auto placeOf = [&w](QWidget *widget) { return QRect(widget->mapTo(&w.root, QPoint(0, 0)), widget->size()); };
+        bool filledAtFirstFrame = true;
+        QList<QRect> atFirstFrame;
+        kit::afterFirstPaint(page, [&] {
+            filledAtFirstFrame = page->panelFilled();
+            for (QWidget *control : controls) {
+                QVERIFY(control);
+                QVERIFY2(control->isVisible() && insideWindow(control, &w.root), qPrintable(control->objectName()));
+                atFirstFrame << placeOf(control);
+            }
+        });
+        QTRY_COMPARE(atFirstFrame.size(), controls.size());
+        QVERIFY(!filledAtFirstFrame);
+        QTRY_VERIFY(page->panelFilled());
+        auto *title = page->presentationPanel()->findChild<QLabel *>("panelTitle");
+        QVERIFY(title);
+        QTRY_VERIFY(title->isVisible());
+        QVERIFY(insideWindow(title, &w.root));
+        QCoreApplication::processEvents();
+        for (int i = 0; i < controls.size(); ++i)
+            QCOMPARE(placeOf(controls[i]), atFirstFrame[i]);
     }
 
     void emailCodeStep()

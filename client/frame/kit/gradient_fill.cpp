@@ -29,10 +29,13 @@ QImage linearGradientImage(QSize size, double dx, double dy, const QColor &from,
             std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), w, mix(from, to, (y + 0.5) * dy));
         return image;
     }
-    // Row y is the first row moved by y * dy / dx pixels along one line of colours.
+    // Row y is the first row moved by y * dy / dx pixels along one line of colours. The move is
+    // rounded to a whole pixel: half a pixel's change of colour, which must stay under one level.
     const double shift = dy / dx;
     const double longest = double(w) + (h - 1) * shift + 1;
-    if (longest > 1 << 20) {
+    const int spread = std::max({std::abs(to.red() - from.red()), std::abs(to.green() - from.green()),
+                                 std::abs(to.blue() - from.blue())});
+    if (longest > 1 << 20 || 0.5 * dx * spread > 1.0) {
         for (int y = 0; y < h; ++y) {
             auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < w; ++x)
