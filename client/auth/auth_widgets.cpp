@@ -3,12 +3,14 @@
 #include "client/frame/kit/look.h"
 #include "client/frame/kit/theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QSvgRenderer>
 #include <QTimerEvent>
 #include <QVariantAnimation>
 
@@ -60,18 +62,22 @@ QLabel *logoMark(int size, QWidget *parent)
     auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("logo"));
     label->setFixedSize(size, size);
-    // Decoded once, and kept at each size shown: the pages built again on every visit reuse it.
-    const QString key = QStringLiteral("auth-logo:%1").arg(size);
+    // Drawn from the vector at the size shown, once per size: no bitmap decoded and scaled down
+    // (the first decode of the process also loads the image readers), and the pages built again on
+    // every visit reuse it.
+    const qreal ratio = parent ? parent->devicePixelRatioF() : qApp->devicePixelRatio();
+    const QString key = QStringLiteral("auth-logo:%1@%2").arg(size).arg(ratio);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        static const QImage source(QStringLiteral(":/icons/128x128.png"));
-        if (!source.isNull())
-            pixmap = QPixmap::fromImage(source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        if (pixmap.isNull()) {
-            pixmap = QPixmap(size, size);
-            pixmap.fill(Qt::transparent);
-            QPainter p(&pixmap);
-            p.setRenderHint(QPainter::Antialiasing);
+        pixmap = QPixmap(QSize(size, size) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        QSvgRenderer logo(QStringLiteral(":/icons/veltora.svg"));
+        if (logo.isValid()) {
+            logo.render(&p, QRectF(0, 0, size, size));
+        } else {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(kit::brand::c600));
             p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.25, size * 0.25);
@@ -82,6 +88,7 @@ QLabel *logoMark(int size, QWidget *parent)
             p.setFont(f);
             p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("V"));
         }
+        p.end();
         QPixmapCache::insert(key, pixmap);
     }
     label->setPixmap(pixmap);
