@@ -50,13 +50,20 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             auto *widget = static_cast<QWidget *>(watched);
-            double dx = 0, dy = 0;
-            boxDiagonal(widget->size(), dx, dy);
+            // Kept here as well: a full-screen page may not fit in the shared cache.
+            if (m_pixmap.size() != widget->size()) {
+                double dx = 0, dy = 0;
+                boxDiagonal(widget->size(), dx, dy);
+                m_pixmap = linearGradientPixmap(widget->size(), dx, dy, QColor(brand::c50), Qt::white);
+            }
             QPainter painter(widget);
-            painter.drawPixmap(0, 0, linearGradientPixmap(widget->size(), dx, dy, QColor(brand::c50), Qt::white));
+            painter.drawPixmap(0, 0, m_pixmap);
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QPixmap m_pixmap;
 };
 } // namespace
 
