@@ -10,7 +10,8 @@ namespace veltora::kit {
 
 // Looks the application stylesheet gives by property, so that no widget carries a sheet of its
 // own (each one costs a parse and a style of its own while the window is built):
-// "public" (the gradient behind the sign-in pages), "link" (a button shown as a link),
+// "public" (the gradient behind the sign-in pages, painted from a cached pixmap rather than by
+// the stylesheet, which would compute it pixel by pixel at every paint), "link" (a button shown as a link),
 // "brandTile" (a light tile on the brand green), "switch" (the grey track of a two-way switch),
 // "switchOn" / "switchOff" (its two buttons).
 // Text on the brand green takes a text role (setTextRole): "brandProduct", "brandTag", "brandTitle",
