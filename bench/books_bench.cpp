@@ -1,8 +1,11 @@
 // Big books: a throw-away service with one company and one year of N journal lines (1 000 000 by
-// default) posted through POST /accounting/journal/batch by 1, then by 8 concurrent clients; then
+// default) posted through POST /accounting/journal/batch by 1, then by 8 concurrent clients with
+// one piece per request, then by 8 clients sending K pieces per request (the multi-piece body,
+// reported apart); then
 // the year's reads timed over several runs with the service's peak resident memory, side by side
 // with an independent engine (`ledger -f FILE bal`) on the same book exported as plain text.
 //   VELTORA_SERVICE_BIN=build/bin/veltora-service build/bin/veltora-books-bench [--lines N] [--runs R]
+//       [--pieces-per-request K]   (default 50; 0 leaves the multi-piece phase out)
 #include "service/auth/session.h"
 #include "service/storage/database.h"
 #include "tests/support/test_service.h"
@@ -288,6 +291,21 @@ qint64 statusKb(qint64 pid, const char *field)
     return -1;
 }
 
+// Processor time (user + system) the process has used so far, in seconds: unlike wall time it
+// hardly depends on what else the machine runs.
+double cpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // Fields after the command name (which may hold spaces): state is field 3, utime 14, stime 15.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
 // Resets the peak so the next read of VmHWM is the peak of what follows.
 void resetPeak(qint64 pid)
 {
@@ -318,12 +336,15 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     qint64 wanted = 1'000'000;
     int runs = 3;
+    int perRequest = 50;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--lines")
             wanted = std::max<qint64>(100, args[i + 1].toLongLong());
         if (args[i] == "--runs")
             runs = std::max(1, args[i + 1].toInt());
+        if (args[i] == "--pieces-per-request")
+            perRequest = std::max(0, args[i + 1].toInt());
     }
     testing::TestService service;
     if (!service.start()) {
@@ -350,12 +371,14 @@ int main(int argc, char **argv)
     std::printf("books bench: %lld lines, %d runs per read, machine load %.2f at start\n", (long long)wanted, runs,
                 [] { double l[1]; return getloadavg(l, 1) == 1 ? l[0] : -1.0; }());
 
-    // Posting: a fifth of the lines by one client, the rest by eight side by side.
+    // Posting: a tenth of the lines by one client, then 8 clients side by side, one piece per
+    // request; the rest by 8 clients sending `perRequest` pieces per request.
     const Chart chart;
-    auto post = [&](int clients, qint64 lines, quint32 seed, qint64 firstPiece) {
+    auto post = [&](int clients, qint64 lines, quint32 seed, qint64 firstPiece, int piecesPerRequest) {
         std::atomic<qint64> posted{0};
         std::atomic<qint64> pieces{firstPiece};
         std::atomic<int> failures{0};
+        const double cpuBefore = cpuSeconds(pid);
         QElapsedTimer t;
         t.start();
         std::vector<std::thread> threads;
@@ -365,8 +388,22 @@ int main(int argc, char **argv)
                 Http http(service.port(), token);
                 std::string reply;
                 while (posted.load() < lines) {
-                    const Piece p = makePiece(chart, rng, yearId, 2026, int(pieces++));
-                    const int status = http.call("POST", "/accounting/journal/batch", p.json, &reply);
+                    std::string json;
+                    int count = 0;
+                    if (piecesPerRequest <= 1) {
+                        const Piece p = makePiece(chart, rng, yearId, 2026, int(pieces++));
+                        json = p.json;
+                        count = p.lines;
+                    } else {
+                        json = "{\"fiscalYearId\":\"" + yearId + "\",\"pieces\":[";
+                        for (int j = 0; j < piecesPerRequest; ++j) {
+                            const Piece p = makePiece(chart, rng, yearId, 2026, int(pieces++));
+                            json += (j ? "," : "") + p.json;
+                            count += p.lines;
+                        }
+                        json += "]}";
+                    }
+                    const int status = http.call("POST", "/accounting/journal/batch", json, &reply);
                     if (status != 201) {
                         if (++failures <= 3)
                             std::fprintf(stderr, "post: %d %s\n", status, reply.substr(0, 200).c_str());
@@ -374,19 +411,25 @@ int main(int argc, char **argv)
                             return;
                         continue;
                     }
-                    posted += p.lines;
+                    posted += count;
                 }
             });
         for (std::thread &th : threads)
             th.join();
         const double s = seconds(t);
-        std::printf("posting, %d client(s): %lld lines in %.1f s = %.0f lines/s%s\n", clients, (long long)posted.load(), s, posted / s,
-                    failures ? " (with failures)" : "");
+        const double cpu = cpuSeconds(pid) - cpuBefore;
+        std::printf("posting, %d client(s), %d piece(s) per request: %lld lines in %.1f s = %.0f lines/s%s; service processor time"
+                    " %.2f s = %.1f us per line; machine load %.2f\n",
+                    clients, std::max(1, piecesPerRequest), (long long)posted.load(), s, posted / s, failures ? " (with failures)" : "", cpu,
+                    posted > 0 ? cpu * 1e6 / double(posted) : 0.0, [] { double l[1]; return getloadavg(l, 1) == 1 ? l[0] : -1.0; }());
         return std::pair<double, qint64>(posted / s, pieces.load());
     };
-    const auto [oneRate, afterOne] = post(1, wanted / 5, 1, 0);
-    const auto [eightRate, afterEight] = post(8, wanted - wanted / 5, 100, afterOne);
-    (void)afterEight;
+    const qint64 singleLines = perRequest > 1 ? wanted / 2 : wanted;
+    const auto [oneRate, afterOne] = post(1, singleLines / 5, 1, 0, 1);
+    const auto [eightRate, afterEight] = post(8, singleLines - singleLines / 5, 100, afterOne, 1);
+    double multiRate = 0;
+    if (perRequest > 1)
+        multiRate = post(8, wanted - singleLines, 200, afterEight, perRequest).first;
     std::printf("service resident memory after posting: %lld MB (peak %lld MB)\n", statusKb(pid, "VmRSS:") / 1024,
                 statusKb(pid, "VmHWM:") / 1024);
 
@@ -453,8 +496,11 @@ int main(int argc, char **argv)
 
     auto verdict = [](bool ok) { return ok ? "met" : "NOT met"; };
     std::printf("\n| work | goal | measured | |\n|---|---|---|---|\n");
-    std::printf("| posting through the API, 8 clients | >= 20 000 lines/s | %.0f lines/s (1 client: %.0f) | %s |\n", eightRate, oneRate,
-                verdict(eightRate >= 20000));
+    std::printf("| posting through the API, 8 clients, one piece per request | >= 20 000 lines/s | %.0f lines/s (1 client: %.0f) | %s |\n",
+                eightRate, oneRate, verdict(eightRate >= 20000));
+    if (perRequest > 1)
+        std::printf("| posting through the API, 8 clients, %d pieces per request | >= 20 000 lines/s | %.0f lines/s | %s |\n", perRequest,
+                    multiRate, verdict(multiRate >= 20000));
     if (ledgerBal > 0) {
         std::printf("| trial balance of the %lld-line year | <= 0.1 x ledger bal | %.3f s = %.3f x (ledger bal %.2f s) | %s |\n",
                     (long long)wanted, balance.median, ratio(balance), ledgerBal, verdict(ratio(balance) <= 0.1));

@@ -8,14 +8,13 @@
 #include "service/storage/database.h"
 
 #include <QJsonArray>
-#include <QUuid>
 
 namespace veltora::service::books {
 
 namespace {
 QString newId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return orderedId();
 }
 
 [[noreturn]] void refuse(const domain::PostingRefusal &r)
@@ -104,25 +103,33 @@ PostedPiece post(Connection &db, const QString &companyId, const PostingRequest 
             out.createdAccounts.append(l.account);
 
     // The write lock is held (BEGIN IMMEDIATE), so this read-and-bump cannot interleave.
-    db.execute("INSERT INTO piece_sequences (company_id, fiscal_year_id, journal_code, last) VALUES (?, ?, ?, 1)"
-               " ON CONFLICT (company_id, fiscal_year_id, journal_code) DO UPDATE SET last = last + 1",
-               {companyId, year->id, piece.journal});
-    const qint64 n = db.selectOne("SELECT last FROM piece_sequences WHERE company_id = ? AND fiscal_year_id = ? AND journal_code = ?",
+    const qint64 n = db.selectOne("INSERT INTO piece_sequences (company_id, fiscal_year_id, journal_code, last) VALUES (?, ?, ?, 1)"
+                                  " ON CONFLICT (company_id, fiscal_year_id, journal_code) DO UPDATE SET last = last + 1"
+                                  " RETURNING last",
                                   {companyId, year->id, piece.journal})
                          ->value(QStringLiteral("last"))
                          .toLongLong();
     out.pieceId = newId();
     out.pieceNumber = domain::pieceNumber(piece.journal, year->year, n);
+    out.date = day;
+    out.journal = piece.journal;
+    out.reference = piece.reference;
+    out.source = domain::pieceSourceKey(request.source);
+    out.sourceId = request.sourceId;
     db.execute("INSERT INTO journal_pieces (id, company_id, fiscal_year_id, journal_code, seq, piece_number, date, reference,"
                " source, source_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {out.pieceId, companyId, year->id, piece.journal, n, out.pieceNumber, day,
-                piece.reference.isEmpty() ? QVariant() : QVariant(piece.reference), domain::pieceSourceKey(request.source),
+                piece.reference.isEmpty() ? QVariant() : QVariant(piece.reference), out.source,
                 request.sourceId.isEmpty() ? QVariant() : QVariant(request.sourceId)});
     int lineNo = 0;
-    for (const domain::PostingLine &l : piece.lines)
+    for (const domain::PostingLine &l : piece.lines) {
+        out.lineIds.append(newId());
         db.execute("INSERT INTO journal_lines (id, piece_id, company_id, fiscal_year_id, line_no, date, journal_code, account,"
                    " label, debit, credit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {newId(), out.pieceId, companyId, year->id, ++lineNo, day, piece.journal, l.account, l.label, l.debit, l.credit});
+                   {out.lineIds.last(), out.pieceId, companyId, year->id, ++lineNo, day, piece.journal, l.account, l.label, l.debit,
+                    l.credit});
+    }
+    out.lines = std::move(piece.lines);
     return out;
 }
 
@@ -174,6 +181,43 @@ QJsonObject pieceJson(Connection &db, const QString &companyId, const QString &p
         {QStringLiteral("reference"), QJsonValue::fromVariant(p.value(QStringLiteral("reference")))},
         {QStringLiteral("source"), p.value(QStringLiteral("source")).toString()},
         {QStringLiteral("sourceId"), QJsonValue::fromVariant(p.value(QStringLiteral("source_id")))},
+        {QStringLiteral("lines"), lines},
+    };
+}
+
+QJsonObject pieceJson(const PostedPiece &posted)
+{
+    const QJsonValue reference = posted.reference.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(posted.reference);
+    QJsonArray lines;
+    for (qsizetype i = 0; i < posted.lines.size(); ++i) {
+        const domain::PostingLine &l = posted.lines.at(i);
+        lines.append(QJsonObject{
+            {QStringLiteral("id"), posted.lineIds.at(i)},
+            {QStringLiteral("date"), posted.date},
+            {QStringLiteral("journalCode"), posted.journal},
+            {QStringLiteral("reference"), reference},
+            {QStringLiteral("pieceId"), posted.pieceId},
+            {QStringLiteral("pieceNumber"), posted.pieceNumber},
+            {QStringLiteral("pieceUrl"), QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("pieceName"), QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("source"), posted.source},
+            {QStringLiteral("account"), l.account},
+            {QStringLiteral("label"), l.label},
+            {QStringLiteral("debit"), domain::centsToAmount(l.debit)},
+            {QStringLiteral("credit"), domain::centsToAmount(l.credit)},
+            {QStringLiteral("lettrage"), QJsonValue(QJsonValue::Null)},
+        });
+    }
+    return QJsonObject{
+        {QStringLiteral("pieceId"), posted.pieceId},
+        {QStringLiteral("pieceNumber"), posted.pieceNumber},
+        {QStringLiteral("fiscalYearId"), posted.fiscalYearId},
+        {QStringLiteral("year"), posted.year},
+        {QStringLiteral("date"), posted.date},
+        {QStringLiteral("journal"), posted.journal},
+        {QStringLiteral("reference"), reference},
+        {QStringLiteral("source"), posted.source},
+        {QStringLiteral("sourceId"), posted.sourceId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(posted.sourceId)},
         {QStringLiteral("lines"), lines},
     };
 }

@@ -34,6 +34,14 @@ struct PostedPiece
     QString fiscalYearId;
     int year = 0;
     QStringList createdAccounts;
+    // What was written, so that a reply needs no read-back.
+    QString date;          // ISO
+    QString journal;
+    QString reference;     // empty: stored as NULL
+    QString source;        // key
+    QString sourceId;      // empty: stored as NULL
+    QStringList lineIds;   // in line order
+    QList<domain::PostingLine> lines; // accounts in stored form
 };
 
 // Checks, numbers and writes one piece; throws HttpError (400, 404, 409) with a French text
@@ -43,6 +51,8 @@ PostedPiece post(Connection &db, const QString &companyId, const PostingRequest 
 
 // The piece as the batch call answers it, lines included.
 QJsonObject pieceJson(Connection &db, const QString &companyId, const QString &pieceId);
+// The same reply built from what `post` has just written (identical to reading it back).
+QJsonObject pieceJson(const PostedPiece &posted);
 // A journal line as every read gives it.
 QJsonObject lineJson(const QVariantMap &row);
 

@@ -151,21 +151,59 @@ Reply deleteAccount(Context &c)
     return Reply::ok(QJsonObject{{QStringLiteral("id"), row.value(QStringLiteral("id")).toString()}});
 }
 
-Reply postBatch(Context &c)
+QJsonObject postedJson(const books::PostedPiece &posted)
 {
-    const QString companyId = c.companyId();
-    const domain::DraftOrRefusal read = domain::pieceFromJson(c.jsonObject());
-    if (read.refusal)
-        throw HttpError(read.refusal->status, read.refusal->message, read.refusal->code);
-    books::PostingRequest request;
-    request.piece = *read.draft;
-    const books::PostedPiece posted = books::post(c.db(), companyId, request);
-    QJsonObject out = books::pieceJson(c.db(), companyId, posted.pieceId);
+    QJsonObject out = books::pieceJson(posted);
     QJsonArray created;
     for (const QString &a : posted.createdAccounts)
         created.append(a);
     out.insert(QStringLiteral("createdAccounts"), created);
+    return out;
+}
+
+books::PostedPiece postOne(Context &c, const QString &companyId, const QJsonObject &body)
+{
+    const domain::DraftOrRefusal read = domain::pieceFromJson(body);
+    if (read.refusal)
+        throw HttpError(read.refusal->status, read.refusal->message, read.refusal->code);
+    books::PostingRequest request;
+    request.piece = *read.draft;
+    return books::post(c.db(), companyId, request);
+}
+
+// Several pieces in one body, all or nothing in the request's one transaction: the refusal of
+// any piece rolls back those before it, and says which piece it was.
+Reply postPieces(Context &c, const QString &companyId, const QJsonObject &body)
+{
+    const QJsonValue list = body.value(QStringLiteral("pieces"));
+    if (!list.isArray() || list.toArray().isEmpty())
+        throw HttpError(400, QStringLiteral("Aucune pièce à enregistrer : « pieces » doit être une liste non vide."),
+                        QStringLiteral("NO_PIECES"));
+    const QJsonArray pieces = list.toArray();
+    const QJsonValue yearId = body.value(QStringLiteral("fiscalYearId"));
+    QJsonArray out;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (!pieces.at(i).isObject())
+            throw HttpError(400, QStringLiteral("Pièce n° %1 : un objet JSON est attendu.").arg(i + 1), QStringLiteral("INVALID_JSON"));
+        QJsonObject piece = pieces.at(i).toObject();
+        if (!piece.contains(QStringLiteral("fiscalYearId")) && !yearId.isUndefined())
+            piece.insert(QStringLiteral("fiscalYearId"), yearId);
+        try {
+            out.append(postedJson(postOne(c, companyId, piece)));
+        } catch (const HttpError &e) {
+            throw HttpError(e.status, QStringLiteral("Pièce n° %1 : %2").arg(i + 1).arg(e.error), e.code, e.message);
+        }
+    }
     return Reply::created(out);
+}
+
+Reply postBatch(Context &c)
+{
+    const QString companyId = c.companyId();
+    const QJsonObject body = c.jsonObject();
+    if (body.contains(QStringLiteral("pieces")))
+        return postPieces(c, companyId, body);
+    return Reply::created(postedJson(postOne(c, companyId, body)));
 }
 
 } // namespace

@@ -362,14 +362,15 @@ struct HttpServer::Impl
         const QString method = QString::fromStdString(http.method);
         std::optional<Context> ctx;
         try {
-            auto lease = database.acquire();
-            if (request.route->transactions == Transactions::Handler) {
+            const bool writes = method != QLatin1String("GET") && method != QLatin1String("OPTIONS");
+            const bool ownTransaction = request.route->transactions == Transactions::Handler;
+            auto lease = writes && !ownTransaction ? database.acquireWriter() : database.acquire();
+            if (ownTransaction) {
                 ctx.emplace(http, std::move(request.params), config, database, *lease, std::move(request.session), signingKey);
                 Reply reply = request.route->handler(*ctx);
                 ctx->committed();
                 return reply;
             }
-            const bool writes = method != QLatin1String("GET") && method != QLatin1String("OPTIONS");
             // One transaction per request: writes take the write lock at once, reads see one snapshot.
             Transaction tx(*lease, writes ? Transaction::Mode::Immediate : Transaction::Mode::Deferred);
             ctx.emplace(http, std::move(request.params), config, database, *lease, std::move(request.session), signingKey);

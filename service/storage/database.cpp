@@ -1,6 +1,11 @@
 #include "service/storage/database.h"
 
 #include <QJsonValue>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace veltora::service {
@@ -26,6 +31,31 @@ const bool kMemoryStatisticsOff = [] {
 constexpr std::size_t kMaxKeptStatements = 256;
 
 } // namespace
+
+QString orderedId()
+{
+    // 48 bits of milliseconds and a 12-bit counter, strictly increasing across threads even when
+    // many ids are made in the same millisecond or the clock steps back.
+    static std::atomic<quint64> last{0};
+    const quint64 now = quint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count())
+        << 12;
+    quint64 previous = last.load(std::memory_order_relaxed);
+    quint64 stamp;
+    do {
+        stamp = std::max(now, previous + 1);
+    } while (!last.compare_exchange_weak(previous, stamp, std::memory_order_relaxed));
+    const quint64 random = QRandomGenerator::global()->generate64();
+    // Layout of a version-7 UUID: time, version 7, counter, variant 10, random.
+    const quint64 high = ((stamp >> 12) << 16) | (quint64(7) << 12) | (stamp & 0xfff);
+    const quint64 low = (random & 0x3fffffffffffffffULL) | 0x8000000000000000ULL;
+    char text[37];
+    std::snprintf(text, sizeof text, "%08llx-%04llx-%04llx-%04llx-%012llx", (unsigned long long)(high >> 32),
+                  (unsigned long long)((high >> 16) & 0xffff), (unsigned long long)(high & 0xffff),
+                  (unsigned long long)(low >> 48), (unsigned long long)(low & 0xffffffffffffULL));
+    return QString::fromLatin1(text, 36);
+}
 
 void WriteGate::lock()
 {
@@ -387,12 +417,35 @@ Database::Lease Database::acquire()
     return Lease(this, std::move(c));
 }
 
+Database::Lease Database::acquireWriter()
+{
+    std::unique_lock lock(m_mutex);
+    m_writerFree.wait(lock, [&] { return m_writerOut == nullptr; });
+    std::unique_ptr<Connection> c = std::move(m_writer);
+    if (!c) {
+        c = std::make_unique<Connection>(m_path);
+        c->setWriteGate(m_gate);
+        // Room for the indexes' pages that writes touch: they are read again by the next write.
+        c->exec("PRAGMA cache_size=-65536");
+    }
+    m_writerOut = c.get();
+    return Lease(this, std::move(c));
+}
+
 void Database::release(std::unique_ptr<Connection> c)
 {
+    std::lock_guard lock(m_mutex);
+    if (c.get() == m_writerOut) {
+        m_writerOut = nullptr;
+        // Left inside a transaction by a failure: dropped, the next write opens a new one.
+        if (!c->inTransaction())
+            m_writer = std::move(c);
+        m_writerFree.notify_one();
+        return;
+    }
     // A connection left inside a transaction by a failure is not reused.
     if (c->inTransaction())
         return;
-    std::lock_guard lock(m_mutex);
     m_idle.push_back(std::move(c));
 }
 
@@ -400,6 +453,7 @@ void Database::closeIdle()
 {
     std::lock_guard lock(m_mutex);
     m_idle.clear();
+    m_writer.reset();
 }
 
 } // namespace veltora::service

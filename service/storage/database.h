@@ -31,6 +31,11 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// A new record id in the usual UUID text form whose leading part is the time in milliseconds
+// (then a per-process counter), so ids made later sort later: inserted under a TEXT primary key
+// they land at the right end of its index instead of dirtying a random page of it per row.
+QString orderedId();
+
 // One writer at a time, served in arrival order: a write waits here for its turn instead of
 // racing for SQLite's lock (which answers "database is locked" after the busy wait).
 class WriteGate
@@ -156,6 +161,10 @@ public:
     };
 
     Lease acquire();
+    // The one connection kept for writes that take the write lock at once: waits while another
+    // request holds it. As the only writer, its page cache stays valid from one write to the next,
+    // where a pooled connection rereads every page another connection has changed since.
+    Lease acquireWriter();
     const QString &path() const { return m_path; }
     // Closes the idle connections (the last close checkpoints the WAL).
     void closeIdle();
@@ -166,6 +175,9 @@ private:
     QString m_path;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
+    std::condition_variable m_writerFree;
+    std::unique_ptr<Connection> m_writer;   // when idle
+    Connection *m_writerOut = nullptr;      // when leased
     std::shared_ptr<WriteGate> m_gate = std::make_shared<WriteGate>();
 };
 
