@@ -31,12 +31,11 @@ public:
         while (m_account < m_totals.size() && out.size() < kChunk) {
             const AccountTotal &t = m_totals[m_account];
             if (!m_inAccount) {
-                // Lines of accounts the totals do not know cannot occur (same snapshot); skip them.
-                while (m_more && QString::fromUtf8(m_lineAccount.c_str()) < t.account)
-                    advance();
-                const bool hasLines = m_more && m_lineAccount == m_accountUtf8[m_account];
+                openAccount(db, t.account);
+                const bool hasLines = m_more;
                 const qint64 opening = carriesBalance(t.account) ? t.balanceBefore() : 0;
                 if (!hasLines && opening == 0) {
+                    m_stmt.reset();
                     ++m_account;
                     continue;
                 }
@@ -58,12 +57,13 @@ public:
                 m_inAccount = true;
                 m_firstLine = true;
             }
-            while (out.size() < kChunk && m_more && m_lineAccount == m_accountUtf8[m_account]) {
+            while (out.size() < kChunk && m_more) {
                 writeLine(out);
                 advance();
             }
-            if (out.size() >= kChunk && m_more && m_lineAccount == m_accountUtf8[m_account])
+            if (out.size() >= kChunk && m_more)
                 return true;
+            m_stmt.reset();
             out += "]}";
             m_inAccount = false;
             ++m_account;
@@ -88,33 +88,31 @@ private:
         for (const QVariantMap &row : db.select("SELECT numero, intitule FROM accounts WHERE company_id = ?", {m_companyId}))
             m_titles.insert(row.value(QStringLiteral("numero")).toString(), row.value(QStringLiteral("intitule")).toString());
         m_totals = accountTotals(db, m_companyId, m_query);
-        m_accountUtf8.reserve(m_totals.size());
-        for (const AccountTotal &t : m_totals)
-            m_accountUtf8.push_back(t.account.toStdString());
-        m_stmt = db.prepare("SELECT l.id, l.date, l.journal_code, l.account, l.label, l.debit, l.credit, l.lettrage, p.reference"
-                            " FROM journal_lines l LEFT JOIN journal_pieces p ON p.id = l.piece_id"
-                            " WHERE l.company_id = ?1 AND l.fiscal_year_id = ?2 AND l.date >= ?3 AND l.date <= ?4"
-                            " AND (?5 = 0 OR l.journal_code <> 'AN')"
-                            " ORDER BY l.account, l.date, p.journal_code, p.seq, l.line_no");
-        m_stmt->bind(1, m_companyId).bind(2, m_year.id)
-            .bind(3, m_query.from.isValid() ? m_query.from.toString(Qt::ISODate) : QStringLiteral("0000-01-01"))
-            .bind(4, m_query.to.isValid() ? m_query.to.toString(Qt::ISODate) : QStringLiteral("9999-12-31"))
-            .bind(5, m_query.withoutOpeningPieces ? 1 : 0);
-        advance();
         out += "{\"success\":true,\"data\":{\"fiscalYearId\":";
         json_text::appendString(out, m_year.id);
         out += ",\"year\":" + std::to_string(m_year.year) + ",\"comptes\":[";
     }
 
-    void advance()
+    // One account at a time: its lines come sorted from the index in small runs, so the first
+    // bytes leave at once instead of after a sort of the whole year (which outlasted the
+    // connection's idle limit on large years).
+    void openAccount(Connection &db, const QString &account)
     {
-        m_more = m_stmt->step();
-        if (m_more) {
-            int n = 0;
-            const char *s = m_stmt->utf8(3, &n);
-            m_lineAccount.assign(s ? s : "", std::size_t(n));
-        }
+        m_stmt = db.prepare("SELECT l.id, l.date, l.journal_code, l.account, l.label, l.debit, l.credit, l.lettrage, p.reference"
+                            " FROM journal_lines l LEFT JOIN journal_pieces p ON p.id = l.piece_id"
+                            " WHERE l.company_id = ?1 AND l.fiscal_year_id = ?2 AND l.account = ?6"
+                            " AND l.date >= ?3 AND l.date <= ?4"
+                            " AND (?5 = 0 OR l.journal_code <> 'AN')"
+                            " ORDER BY l.date, p.journal_code, p.seq, l.line_no");
+        m_stmt->bind(1, m_companyId).bind(2, m_year.id)
+            .bind(3, m_query.from.isValid() ? m_query.from.toString(Qt::ISODate) : QStringLiteral("0000-01-01"))
+            .bind(4, m_query.to.isValid() ? m_query.to.toString(Qt::ISODate) : QStringLiteral("9999-12-31"))
+            .bind(5, m_query.withoutOpeningPieces ? 1 : 0)
+            .bind(6, account);
+        advance();
     }
+
+    void advance() { m_more = m_stmt->step(); }
 
     void text(std::string &out, int column, bool nullWhenEmpty)
     {
@@ -153,9 +151,7 @@ private:
     TotalsQuery m_query;
     QHash<QString, QString> m_titles;
     std::vector<AccountTotal> m_totals;
-    std::vector<std::string> m_accountUtf8;
     std::unique_ptr<Statement> m_stmt;
-    std::string m_lineAccount;
     std::size_t m_account = 0;
     bool m_started = false;
     bool m_more = false;
