@@ -1,6 +1,11 @@
 #include "domain/text/json_stream_reader.h"
 
-#include <cstring>
+#include <algorithm>
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define VELTORA_JSON_SSE2 1
+#endif
 
 namespace veltora::domain {
 
@@ -27,6 +32,65 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// Scanners over the large replies: sixteen bytes a step where the processor allows, the rest
+// byte by byte. Each answers the first byte of interest at or after `p`, or `end`.
+
+// In a string: a quote, a backslash or a control character ends a plain run.
+inline const char *stringStop(const char *p, const char *end)
+{
+#ifdef VELTORA_JSON_SSE2
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1f);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
+                                         _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+        ++p;
+    return p;
+}
+
+// In a skipped string, where nothing is checked: a quote or a backslash.
+inline const char *skipStop(const char *p, const char *end)
+{
+#ifdef VELTORA_JSON_SSE2
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash))))
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\')
+        ++p;
+    return p;
+}
+
+// In a skipped container: a quote or a bracket.
+inline const char *structureStop(const char *p, const char *end)
+{
+#ifdef VELTORA_JSON_SSE2
+    const __m128i quote = _mm_set1_epi8('"'), open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), openA = _mm_set1_epi8('['),
+                  closeA = _mm_set1_epi8(']');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close))),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, openA), _mm_cmpeq_epi8(v, closeA)));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '{' && *p != '}' && *p != '[' && *p != ']')
+        ++p;
+    return p;
 }
 
 void appendUtf8(QByteArray &out, char32_t code)
@@ -57,13 +121,13 @@ void JsonStreamReader::fail()
     m_name = {};
 }
 
-void JsonStreamReader::skipBlanks()
+Q_ALWAYS_INLINE void JsonStreamReader::skipBlanks()
 {
     while (m_pos < m_size && isBlank(m_data[m_pos]))
         ++m_pos;
 }
 
-bool JsonStreamReader::expect(char c)
+Q_ALWAYS_INLINE bool JsonStreamReader::expect(char c)
 {
     skipBlanks();
     if (m_pos < m_size && m_data[m_pos] == c) {
@@ -171,20 +235,15 @@ bool JsonStreamReader::readStringBytes(QByteArray &out, QByteArrayView *plain)
     }
     const qsizetype start = ++m_pos;
     // Most strings hold no escape: they are handed over in place.
-    while (m_pos < m_size) {
-        const char c = m_data[m_pos];
-        if (c == '"') {
-            *plain = QByteArrayView(m_data + start, m_pos - start);
-            ++m_pos;
-            return true;
-        }
-        if (c == '\\')
-            break;
-        if (static_cast<unsigned char>(c) < 0x20) {
-            fail();
-            return false;
-        }
+    m_pos = stringStop(m_data + m_pos, m_data + m_size) - m_data;
+    if (m_pos < m_size && m_data[m_pos] == '"') {
+        *plain = QByteArrayView(m_data + start, m_pos - start);
         ++m_pos;
+        return true;
+    }
+    if (m_pos < m_size && static_cast<unsigned char>(m_data[m_pos]) < 0x20) {
+        fail();
+        return false;
     }
     *plain = QByteArrayView();
     out.clear();
@@ -265,20 +324,17 @@ bool JsonStreamReader::skipString()
         return false;
     }
     ++m_pos;
-    // Skipped texts are only delimited, not checked: the closing quote is the first one that
-    // follows an even run of backslashes. Most of a large reply is stepped over this way.
-    while (m_pos < m_size) {
-        const void *found = std::memchr(m_data + m_pos, '"', size_t(m_size - m_pos));
-        if (!found)
-            break;
-        const qsizetype quote = static_cast<const char *>(found) - m_data;
-        qsizetype slashes = 0;
-        while (quote - 1 - slashes >= m_pos && m_data[quote - 1 - slashes] == '\\')
-            ++slashes;
-        m_pos = quote + 1;
-        if (slashes % 2 == 0)
+    // Skipped texts are only delimited, not checked: a backslash takes the byte after it, the
+    // first other quote closes. Most of a large reply is stepped over this way.
+    const char *p = m_data + m_pos, *end = m_data + m_size;
+    while ((p = skipStop(p, end)) < end) {
+        if (*p == '"') {
+            m_pos = p + 1 - m_data;
             return true;
+        }
+        p += std::min<qsizetype>(2, end - p);
     }
+    m_pos = m_size;
     fail();
     return false;
 }
@@ -406,7 +462,7 @@ void JsonStreamReader::skipValue()
         // Stepped over by its delimiters only: brackets counted outside texts, nothing checked
         // inside, which is what lets a reader pass a large member it does not want quickly.
         qsizetype depth = 0;
-        while (m_pos < m_size) {
+        while ((m_pos = structureStop(m_data + m_pos, m_data + m_size) - m_data) < m_size) {
             const char c = m_data[m_pos];
             if (c == '"') {
                 if (!skipString())

@@ -79,6 +79,14 @@ private slots:
         QTest::newRow("numbers") << QByteArray("[0,-0,1.5e3,-2E-2,1e+10,0.125,123456789012345678]")
                                  << QStringLiteral("[n(0),n(-0),n(1.5e3),n(-2E-2),n(1e+10),n(0.125),n(123456789012345678)]");
         QTest::newRow("a bare value") << QByteArray(" 42 ") << QStringLiteral("n(42)");
+        // Long texts are scanned by blocks: what ends a plain run past the first block.
+        QTest::newRow("long text, escape past a block") << j("['abcdefghijklmnopqrstuvwxyz\\n0123456789\\u00e9']")
+                                                        << QStringLiteral("[s(abcdefghijklmnopqrstuvwxyz\n0123456789é)]");
+        QTest::newRow("long text, quote on a block's last byte") << j("['abcdefghijklmn','x']") << QStringLiteral("[s(abcdefghijklmn),s(x)]");
+        QTest::newRow("long UTF-8 text") << QByteArray("[\"Écriture de régularisation — été 2026\"]")
+                                         << QStringLiteral("[s(Écriture de régularisation — été 2026)]");
+        QTest::newRow("fault: control byte past a block") << QByteArray("[\"abcdefghijklmnopqrst\x01uv\"]") << QStringLiteral("ERROR");
+        QTest::newRow("fault: long text never closed") << QByteArray("[\"abcdefghijklmnopqrstuvwxyz0123456789") << QStringLiteral("ERROR");
         const QByteArray faults[] = {"", "[01]", "[1.]", "[.5]", "[-]", "[1e]", "[+1]", "[1a]", "[\"abc", "[\"a\tb\"]",
                                      j("['\\x']"), j("['\\u12g4']"), j("['\\u12']"), "[1,]", j("{'a':1,}"), j("{'a' 1}"),
                                      "[1 2]", "{,}", "{} x", "[tru]", "[nul]", "{\"a\":}", "[", "{\"a\":1", "[1]]", "{1:2}"};
@@ -104,6 +112,23 @@ private slots:
             r.name() == "want" ? void(want = r.readString()) : r.skipValue();
         QVERIFY(r.atEnd());
         QCOMPARE(want, QStringLiteral("yes"));
+
+        // Skipped texts longer than a block, with escaped quotes, backslashes and brackets inside.
+        const QByteArray longSkip = j("{'x':[{'s':'0123456789abcdef\\'}]0123456789abcdef\\\\'}],'t':'0123456789abcdef0123\\\\','want':'yes'}");
+        JsonStreamReader s(longSkip);
+        want.clear();
+        QVERIFY(s.beginObject());
+        while (s.nextMember())
+            s.name() == "want" ? void(want = s.readString()) : s.skipValue();
+        QVERIFY(s.atEnd());
+        QCOMPARE(want, QStringLiteral("yes"));
+        for (const QByteArray &cut : {j("{'x':['0123456789abcdef0123\\']}"), j("{'x':['0123456789abcdef01234567\\")}) {
+            JsonStreamReader c(cut);
+            QVERIFY(c.beginObject());
+            QVERIFY(c.nextMember());
+            c.skipValue();
+            QVERIFY(c.hasError());
+        }
 
         const QByteArray cut = j("{'x':[1,2");
         JsonStreamReader broken(cut);
