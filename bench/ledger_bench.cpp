@@ -197,7 +197,8 @@ int main(int argc, char **argv)
         shown += acc.lines.size();
         shownDebit += acc.totalDebit();
     }
-    std::printf("ledger reply: %.1f MB\n", replyBytes / 1e6);
+    if (replyBytes > 0)
+        std::printf("ledger reply: %.1f MB\n", replyBytes / 1e6);
     std::printf("accounts shown: %lld, lines shown: %lld, table rows: %d\n", (long long)page.displayed().size(), (long long)shown,
                 page.table()->model()->rowCount());
     std::printf("debit of the shown lines: %lld cents, posted: %lld cents — %s\n", (long long)shownDebit, (long long)expectedDebit,
@@ -241,6 +242,7 @@ int main(int argc, char **argv)
         domain::FiscalYear y;
         y.id = yearId;
         y.year = 2026;
+        std::printf("ledger reply: %.1f MB (%.0f bytes a line)\n", r.body.size() / 1e6, double(r.body.size()) / std::max<qint64>(1, shown));
         QElapsedTimer one;
         one.start();
         const QJsonDocument doc = QJsonDocument::fromJson(r.body);

@@ -73,26 +73,6 @@ inline const char *skipStop(const char *p, const char *end)
     return p;
 }
 
-// In a skipped container: a quote or a bracket.
-inline const char *structureStop(const char *p, const char *end)
-{
-#ifdef VELTORA_JSON_SSE2
-    const __m128i quote = _mm_set1_epi8('"'), open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), openA = _mm_set1_epi8('['),
-                  closeA = _mm_set1_epi8(']');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close))),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, openA), _mm_cmpeq_epi8(v, closeA)));
-        if (const int mask = _mm_movemask_epi8(hit))
-            return p + __builtin_ctz(unsigned(mask));
-        p += 16;
-    }
-#endif
-    while (p < end && *p != '"' && *p != '{' && *p != '}' && *p != '[' && *p != ']')
-        ++p;
-    return p;
-}
-
 void appendUtf8(QByteArray &out, char32_t code)
 {
     if (code < 0x80) {
@@ -462,21 +442,74 @@ void JsonStreamReader::skipValue()
         // Stepped over by its delimiters only: brackets counted outside texts, nothing checked
         // inside, which is what lets a reader pass a large member it does not want quickly.
         qsizetype depth = 0;
-        while ((m_pos = structureStop(m_data + m_pos, m_data + m_size) - m_data) < m_size) {
-            const char c = m_data[m_pos];
-            if (c == '"') {
-                if (!skipString())
-                    return;
+        bool inText = false, escaped = false;
+        const char *p = m_data + m_pos, *const end = m_data + m_size;
+        auto step = [&](char c) { // true once the value's last bracket is passed
+            if (inText) {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inText = false;
+            } else if (c == '"') {
+                inText = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                return true;
+            }
+            return false;
+        };
+#ifdef VELTORA_JSON_SSE2
+        // Sixteen bytes a step: a running xor of the quotes tells the bytes inside texts, the
+        // brackets outside them count. A block holding a backslash goes byte by byte.
+        const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), openO = _mm_set1_epi8('{'), openA = _mm_set1_epi8('['),
+                      closeO = _mm_set1_epi8('}'), closeA = _mm_set1_epi8(']');
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            if (escaped || _mm_movemask_epi8(_mm_cmpeq_epi8(v, slash)) != 0) {
+                for (int i = 0; i < 16; ++i)
+                    if (step(p[i])) {
+                        m_pos = p + i + 1 - m_data;
+                        return;
+                    }
+                p += 16;
                 continue;
             }
-            ++m_pos;
-            if (c == '{' || c == '[') {
-                ++depth;
-            } else if (c == '}' || c == ']') {
-                if (--depth == 0)
-                    return;
+            unsigned inside = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+            inside ^= inside << 1;
+            inside ^= inside << 2;
+            inside ^= inside << 4;
+            inside ^= inside << 8;
+            if (inText)
+                inside = ~inside;
+            inside &= 0xffffu;
+            const unsigned opens = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, openO), _mm_cmpeq_epi8(v, openA)))) & ~inside;
+            const unsigned closes = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, closeO), _mm_cmpeq_epi8(v, closeA)))) & ~inside;
+            if (closes == 0) {
+                depth += __builtin_popcount(opens);
+            } else {
+                for (unsigned m = opens | closes; m != 0; m &= m - 1) {
+                    const int i = __builtin_ctz(m);
+                    if (opens & (1u << i)) {
+                        ++depth;
+                    } else if (--depth == 0) {
+                        m_pos = p + i + 1 - m_data;
+                        return;
+                    }
+                }
             }
+            inText = (inside >> 15) & 1u;
+            p += 16;
         }
+#endif
+        for (; p < end; ++p)
+            if (step(*p)) {
+                m_pos = p + 1 - m_data;
+                return;
+            }
+        m_pos = m_size;
         fail();
         return;
     }

@@ -4,6 +4,7 @@
 #include "domain/text/json_stream_reader.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -138,6 +139,36 @@ private slots:
         QVERIFY(broken.hasError());
         QVERIFY(!broken.nextMember());
         QVERIFY(!broken.atEnd());
+    }
+
+    // Large skipped values are stepped over by blocks: texts holding brackets and quotes across
+    // the blocks' edges, at every alignment, end where the value ends; a cut value is a fault.
+    void skipsLongValuesAtAnyAlignment()
+    {
+        QJsonArray items;
+        for (int i = 0; i < 40; ++i)
+            items.append(QJsonObject{{"t", QString(i, QLatin1Char('a')) + (i % 3 ? "]}" : "{[") + QString(i % 7, QLatin1Char('b'))},
+                                     {"n", i * 1.5},
+                                     {"e", i % 5 == 0 ? QStringLiteral("q\"\\") : QString()},
+                                     {"k", QJsonArray{QJsonObject{}, QJsonArray{}, i}}});
+        const QByteArray value = QJsonDocument(items).toJson(QJsonDocument::Compact);
+        for (int shift = 0; shift < 16; ++shift) {
+            const QByteArray json = "{\"x\":" + QByteArray(shift, ' ') + value + ",\"want\":\"yes\"}";
+            JsonStreamReader r(json);
+            QString want;
+            QVERIFY(r.beginObject());
+            while (r.nextMember())
+                r.name() == "want" ? void(want = r.readString()) : r.skipValue();
+            QVERIFY2(r.atEnd() && want == QStringLiteral("yes"), qPrintable(QString::number(shift)));
+            // Cut anywhere inside the value: never an end found past the bytes.
+            for (int cut = 1; cut < value.size(); cut += 7) {
+                const QByteArray part = "{\"x\":" + QByteArray(shift, ' ') + value.left(cut);
+                JsonStreamReader c(part);
+                QVERIFY(c.beginObject() && c.nextMember());
+                c.skipValue();
+                QVERIFY2(c.hasError(), qPrintable(QStringLiteral("%1 %2").arg(shift).arg(cut)));
+            }
+        }
     }
 
     // Amounts read from the stream are the cents a document gives for the same value.
