@@ -142,35 +142,35 @@ bool JsonStreamReader::beginObject()
         fail();
         return false;
     }
-    if (m_stack.size() >= kMaxDepth) {
+    if (m_depth >= kMaxDepth) {
         fail();
         return false;
     }
     ++m_pos;
-    m_stack.append(kObjectEmpty);
+    m_stack[m_depth++] = kObjectEmpty;
     return true;
 }
 
 bool JsonStreamReader::nextMember()
 {
-    if (m_error || m_stack.isEmpty() || (m_stack.back() != kObjectEmpty && m_stack.back() != kObjectUsed)) {
+    if (m_error || m_depth == 0 || (m_stack[m_depth - 1] != kObjectEmpty && m_stack[m_depth - 1] != kObjectUsed)) {
         fail();
         return false;
     }
     skipBlanks();
     if (m_pos < m_size && m_data[m_pos] == '}') {
         ++m_pos;
-        m_stack.chop(1);
+        --m_depth;
         return false;
     }
-    if (m_stack.back() == kObjectUsed && !expect(','))
+    if (m_stack[m_depth - 1] == kObjectUsed && !expect(','))
         return false;
     skipBlanks();
     QByteArrayView plain;
     if (!readStringBytes(m_nameBuffer, &plain) || !expect(':'))
         return false;
     m_name = plain.data() ? plain : QByteArrayView(m_nameBuffer);
-    m_stack.back() = kObjectUsed;
+    m_stack[m_depth - 1] = kObjectUsed;
     return true;
 }
 
@@ -180,30 +180,30 @@ bool JsonStreamReader::beginArray()
         fail();
         return false;
     }
-    if (m_stack.size() >= kMaxDepth) {
+    if (m_depth >= kMaxDepth) {
         fail();
         return false;
     }
     ++m_pos;
-    m_stack.append(kArrayEmpty);
+    m_stack[m_depth++] = kArrayEmpty;
     return true;
 }
 
 bool JsonStreamReader::nextElement()
 {
-    if (m_error || m_stack.isEmpty() || (m_stack.back() != kArrayEmpty && m_stack.back() != kArrayUsed)) {
+    if (m_error || m_depth == 0 || (m_stack[m_depth - 1] != kArrayEmpty && m_stack[m_depth - 1] != kArrayUsed)) {
         fail();
         return false;
     }
     skipBlanks();
     if (m_pos < m_size && m_data[m_pos] == ']') {
         ++m_pos;
-        m_stack.chop(1);
+        --m_depth;
         return false;
     }
-    if (m_stack.back() == kArrayUsed && !expect(','))
+    if (m_stack[m_depth - 1] == kArrayUsed && !expect(','))
         return false;
-    m_stack.back() = kArrayUsed;
+    m_stack[m_depth - 1] = kArrayUsed;
     return true;
 }
 
@@ -535,7 +535,7 @@ void JsonStreamReader::skipValue()
 
 bool JsonStreamReader::atEnd()
 {
-    if (m_error || !m_stack.isEmpty())
+    if (m_error || m_depth != 0)
         return false;
     skipBlanks();
     return m_pos == m_size;
