@@ -174,6 +174,39 @@ private slots:
         sameAccounts(mergeLedger({YearReply{y, {}, body}}), mergeLedger({document}));
     }
 
+    // A year shown as it is read: its groups put end to end are the merged ledger; a reply whose
+    // accounts are not in order, or no reply at all, says so.
+    void groupsAsTheyAreRead()
+    {
+        const domain::FiscalYear y = year(2025, "y");
+        auto body = [&y](const QStringList &accounts) {
+            QJsonArray comptes;
+            for (int c = 0; c < accounts.size(); ++c) {
+                QJsonArray lines;
+                for (int i = 0; i < 3 + c; ++i) // lines out of date order inside an account
+                    lines.append(ln(QStringLiteral("%1-%2").arg(c).arg(i), QStringLiteral("2025-0%1-10").arg(9 - (i * 5) % 9), 10.5 * (i + 1), i % 2 ? 3.25 : 0));
+                comptes.append(compte(accounts[c], c == 2 ? 0 : 100.1 * c, c == 2 ? QJsonArray() : lines));
+            }
+            return YearReply{y, {}, R"({"success":true,"data":)" + QJsonDocument(QJsonObject{{"comptes", comptes}}).toJson(QJsonDocument::Compact) + "}"};
+        };
+        const QStringList ordered{"401000000", "411000000", "411500000", "521000000", "601000000", "701000000"};
+        const YearReply reply = body(ordered);
+        QList<QList<LedgerAccount>> groups;
+        QCOMPARE(readLedgerInGroups(reply.body, y, 4, 10, [&groups](QList<LedgerAccount> g) { groups.append(g); }), LedgerGroups::Complete);
+        QList<LedgerAccount> joined;
+        QList<qsizetype> sizes;
+        for (const QList<LedgerAccount> &g : groups) {
+            joined.append(g);
+            sizes.append(g.size());
+        }
+        QCOMPARE(sizes, (QList<qsizetype>{2, 2, 1})); // 3+4 lines first, then 6+7 (the empty account left out), then 8
+        sameAccounts(joined, mergeLedger({reply}));
+
+        for (const QStringList &disorder : {QStringList{"411000000", "401000000"}, QStringList{"411000000", "411000000"}})
+            QCOMPARE(readLedgerInGroups(body(disorder).body, y, 1, 1, [](QList<LedgerAccount>) {}), LedgerGroups::OutOfOrder);
+        QCOMPARE(readLedgerInGroups(reply.body.left(reply.body.size() - 2), y, 1, 1, [](QList<LedgerAccount>) {}), LedgerGroups::Refused);
+    }
+
     // A March–April range: the balance-sheet account runs from its opening, a product from 0.
     void openingOfARange()
     {

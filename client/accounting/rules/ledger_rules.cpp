@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace veltora::accounting {
@@ -242,9 +243,11 @@ QList<LedgerAccount> ledgerAccountsFromJson(const YearReply &r)
 }
 } // namespace
 
-QList<LedgerAccount> ledgerAccountsFromReply(QByteArrayView body, const domain::FiscalYear &year, bool *ok)
+namespace {
+// Walks a year's reply, handing each account over as soon as it is read; false when the bytes
+// are no ledger reply (or `each` asked to stop by answering false).
+bool readAccounts(QByteArrayView body, const domain::FiscalYear &year, const std::function<bool(LedgerAccount &&)> &each)
 {
-    QList<LedgerAccount> out;
     LedgerTexts texts;
     domain::JsonStreamReader r(body);
     if (r.beginObject()) {
@@ -267,15 +270,80 @@ QList<LedgerAccount> ledgerAccountsFromReply(QByteArrayView body, const domain::
                     }
                     LedgerAccount a;
                     readCompte(r, texts, year, a);
-                    out.append(std::move(a));
+                    if (!each(std::move(a)))
+                        return false;
                 }
             }
         }
     }
-    const bool good = r.atEnd();
+    return r.atEnd();
+}
+
+bool byDate(const LedgerLine &x, const LedgerLine &y)
+{
+    return x.date < y.date;
+}
+
+// An account once all its lines are in: shown with its opening or not, lines by date (equal
+// days keep their order), balance run. False when it has nothing to show.
+bool finish(LedgerAccount &a)
+{
+    if (a.lines.isEmpty() && a.opening == 0)
+        return false;
+    a.showsOpening = carriesBalance(a.account);
+    // The service sends each year's lines by date: only years put side by side need sorting.
+    if (!std::is_sorted(a.lines.cbegin(), a.lines.cend(), byDate))
+        std::stable_sort(a.lines.begin(), a.lines.end(), byDate);
+    runBalances(a);
+    return true;
+}
+} // namespace
+
+QList<LedgerAccount> ledgerAccountsFromReply(QByteArrayView body, const domain::FiscalYear &year, bool *ok)
+{
+    QList<LedgerAccount> out;
+    const bool good = readAccounts(body, year, [&out](LedgerAccount &&a) {
+        out.append(std::move(a));
+        return true;
+    });
     if (ok)
         *ok = good;
     return good ? out : QList<LedgerAccount>();
+}
+
+LedgerGroups readLedgerInGroups(QByteArrayView body, const domain::FiscalYear &year, qsizetype firstLines, qsizetype groupLines,
+                                const std::function<void(QList<LedgerAccount>)> &group)
+{
+    QList<LedgerAccount> pending;
+    qsizetype pendingLines = 0, limit = firstLines;
+    QString last;
+    bool first = true, inOrder = true;
+    const bool good = readAccounts(body, year, [&](LedgerAccount &&a) {
+        // Accounts come by number, each once: anything else is merged by mergeLedger instead.
+        if (!first && !(last < a.account)) {
+            inOrder = false;
+            return false;
+        }
+        first = false;
+        last = a.account;
+        if (!finish(a))
+            return true;
+        pendingLines += a.lines.size();
+        pending.append(std::move(a));
+        if (pendingLines >= limit) {
+            group(std::exchange(pending, {}));
+            pendingLines = 0;
+            limit = groupLines;
+        }
+        return true;
+    });
+    if (!inOrder)
+        return LedgerGroups::OutOfOrder;
+    if (!good)
+        return LedgerGroups::Refused;
+    if (!pending.isEmpty())
+        group(std::move(pending));
+    return LedgerGroups::Complete;
 }
 
 QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies, bool *ok)
@@ -303,16 +371,9 @@ QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies, bool *ok)
         }
     }
     QList<LedgerAccount> out;
-    for (auto &[number, a] : byNumber) {
-        if (a.lines.isEmpty() && a.opening == 0)
-            continue;
-        const auto byDate = [](const LedgerLine &x, const LedgerLine &y) { return x.date < y.date; };
-        // The service sends each year's lines by date: only years put side by side need sorting.
-        if (!std::is_sorted(a.lines.cbegin(), a.lines.cend(), byDate))
-            std::stable_sort(a.lines.begin(), a.lines.end(), byDate);
-        runBalances(a);
-        out.append(std::move(a));
-    }
+    for (auto &[number, a] : byNumber)
+        if (finish(a))
+            out.append(std::move(a));
     return out;
 }
 
