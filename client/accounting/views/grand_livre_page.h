@@ -55,6 +55,11 @@ private:
     void load();
     void rebuild();
     void showLedger(QList<LedgerAccount> accounts, bool ok);
+    // A large year shown as it is read: whole accounts come in groups, the counters say the
+    // reading goes on until finishLedger().
+    void appendLedger(QList<LedgerAccount> group);
+    void finishLedger(bool ok);
+    void showCounts(qsizetype shown);
     void onTick(int row, bool checked);
     void updateSelectionBar();
     void lettrer();
@@ -92,6 +97,7 @@ private:
     bool m_failed = false;
     bool m_loadedOnce = false;
     bool m_reading = false; // the replies are being read on a worker
+    bool m_filling = false; // … and the accounts already read are shown
 };
 
 } // namespace veltora::accounting
