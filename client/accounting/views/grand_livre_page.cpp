@@ -44,10 +44,10 @@ const QStringList kTabs{QStringLiteral("Grand Livre général"), QStringLiteral(
                         QStringLiteral("Grand Livre fournisseurs"), QStringLiteral("Charges et produits")};
 
 // Above this many bytes (some 5 000 lines) the replies are read off the interface thread.
-constexpr qsizetype kReadInBackground = 1'000'000;
+qsizetype kReadInBackground = 1'000'000;
 // A large year is shown once the accounts of a first screen are read, then filled by groups.
-constexpr qsizetype kFirstGroupLines = 2'000;
-constexpr qsizetype kGroupLines = 40'000;
+qsizetype kFirstGroupLines = 2'000;
+qsizetype kGroupLines = 40'000;
 
 QString errorText(const core::ApiReply &r, const QString &fallback)
 {
@@ -185,6 +185,13 @@ GrandLivrePage::GrandLivrePage(const QString &compte, QWidget *parent) : QWidget
     if (auto *context = frame::findHolder<frame::FiscalYearContext>(parent))
         connect(context, &frame::FiscalYearContext::selectedYearChanged, this, &GrandLivrePage::loadYears);
     loadYears();
+}
+
+void GrandLivrePage::setReadingSizes(qsizetype backgroundBytes, qsizetype firstLines, qsizetype groupLines)
+{
+    kReadInBackground = backgroundBytes;
+    kFirstGroupLines = firstLines;
+    kGroupLines = groupLines;
 }
 
 QString GrandLivrePage::money(qint64 cents) const

@@ -47,6 +47,9 @@ public:
     void select(const QStringList &ids);
     bool loaded() const { return m_pending == 0 && !m_reading && m_loadedOnce; }
     bool readOnly() const;
+    // Replies above `backgroundBytes` are read on a worker, a single year shown once
+    // `firstLines` lines are read, then by `groupLines`; tests lower them to see that path.
+    static void setReadingSizes(qsizetype backgroundBytes, qsizetype firstLines, qsizetype groupLines);
     // Writes the printed ledger of the displayed accounts (`partial`: unmatched party lines only).
     QByteArray printedLedger(bool partial) const;
 
