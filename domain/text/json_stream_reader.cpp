@@ -488,7 +488,8 @@ void JsonStreamReader::skipValue()
             const unsigned opens = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, openO), _mm_cmpeq_epi8(v, openA)))) & ~inside;
             const unsigned closes = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, closeO), _mm_cmpeq_epi8(v, closeA)))) & ~inside;
             if (closes == 0) {
-                depth += __builtin_popcount(opens);
+                for (unsigned m = opens; m != 0; m &= m - 1) // seldom more than one
+                    ++depth;
             } else {
                 for (unsigned m = opens | closes; m != 0; m &= m - 1) {
                     const int i = __builtin_ctz(m);

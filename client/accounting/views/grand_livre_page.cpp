@@ -283,8 +283,8 @@ void GrandLivrePage::load()
                 // One year: its accounts are shown group by group as they are read.
                 m_filling = true;
                 rebuild();
-                QThreadPool::globalInstance()->start([self, one = all.first(), generation] {
-                    const LedgerGroups read = readLedgerInGroups(one.body, one.year, kFirstGroupLines, kGroupLines, [&](QList<LedgerAccount> group) {
+                QThreadPool::globalInstance()->start([self, one = all.first(), generation, first = kFirstGroupLines, next = kGroupLines] {
+                    const LedgerGroups read = readLedgerInGroups(one.body, one.year, first, next, [&](QList<LedgerAccount> group) {
                         QMetaObject::invokeMethod(qApp, [self, group = std::move(group), generation]() mutable {
                             if (self && generation == self->m_generation)
                                 self->appendLedger(std::move(group));
