@@ -123,7 +123,8 @@ GrandLivrePage::GrandLivrePage(const QString &compte, QWidget *parent) : QWidget
     m_state->setTextFormat(Qt::PlainText);
     m_state->setWordWrap(true);
     m_state->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_state);
+    // While the list is hidden the state line takes its room, so the bars above keep their place.
+    layout->addWidget(m_state, 1);
 
     m_model = new LedgerModel(this);
     m_model->setMoneyFormat([this](qint64 cents) { return money(cents); });
