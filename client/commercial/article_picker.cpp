@@ -1,5 +1,6 @@
 #include "client/commercial/article_picker.h"
 
+#include "client/frame/kit/popup_list.h"
 #include "client/frame/kit/status_chip.h"
 #include "client/frame/kit/theme.h"
 #include "domain/commercial/article_offer.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -120,26 +120,22 @@ ArticlePicker::ArticlePicker(QWidget *parent) : QWidget(parent)
     m_warning->hide();
     layout->addWidget(m_warning);
 
-    // In the window, above everything, so that a table cell never clips it.
-    m_popup = new QFrame(window());
-    m_popup->setFrameShape(QFrame::StyledPanel);
-    m_popup->setAutoFillBackground(true);
-    auto *popupLayout = new QVBoxLayout(m_popup);
-    popupLayout->setContentsMargins(6, 6, 6, 6);
+    m_popup = new kit::PopupList(m_edit, this);
+    m_popup->setMinimumWidth(640);
+    m_popup->setOpenOnKeys(true);
+    QFrame *frame = m_popup->frame();
+    m_popup->layout()->setContentsMargins(6, 6, 6, 6);
     auto *head = new QHBoxLayout;
-    m_head = new QLabel(QStringLiteral("Articles disponibles"), m_popup);
+    m_head = new QLabel(QStringLiteral("Articles disponibles"), frame);
     kit::setTextRole(m_head, "hint");
-    m_count = new QLabel(m_popup);
+    m_count = new QLabel(frame);
     kit::setTextRole(m_count, "hint");
     head->addWidget(m_head);
     head->addStretch(1);
     head->addWidget(m_count);
-    popupLayout->addLayout(head);
-    m_list = new QListWidget(m_popup);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setItemDelegate(new OfferDelegate(m_list));
-    popupLayout->addWidget(m_list);
-    m_none = new QWidget(m_popup);
+    m_popup->layout()->insertLayout(0, head);
+    m_popup->list()->setItemDelegate(new OfferDelegate(m_popup->list()));
+    m_none = new QWidget(frame);
     auto *none = new QVBoxLayout(m_none);
     auto *noneTitle = new QLabel(QStringLiteral("Aucun article trouvé"), m_none);
     m_noneText = new QLabel(m_none);
@@ -149,11 +145,10 @@ ArticlePicker::ArticlePicker(QWidget *parent) : QWidget(parent)
     none->addWidget(noneTitle);
     none->addWidget(m_noneText);
     none->addWidget(noneHint);
-    popupLayout->addWidget(m_none);
+    m_popup->layout()->addWidget(m_none);
     m_none->hide();
-    m_popup->hide();
 
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+    connect(m_popup, &kit::PopupList::activated, this, &ArticlePicker::choose);
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_articleId.clear();
         emit textTyped(text);
@@ -161,17 +156,24 @@ ArticlePicker::ArticlePicker(QWidget *parent) : QWidget(parent)
         refreshSide();
         showPopup();
     });
-    // Closing waits a little so that a click on an entry still lands.
-    m_closeTimer.setSingleShot(true);
-    m_closeTimer.setInterval(150);
-    connect(&m_closeTimer, &QTimer::timeout, this, [this] { m_popup->hide(); });
-    m_edit->installEventFilter(this);
-    qApp->installEventFilter(this);
+    const auto reopen = [this] {
+        refreshList();
+        showPopup();
+    };
+    connect(m_popup, &kit::PopupList::fieldFocused, this, reopen);
+    connect(m_popup, &kit::PopupList::openRequested, this, reopen);
 }
 
-ArticlePicker::~ArticlePicker()
+ArticlePicker::~ArticlePicker() = default;
+
+QFrame *ArticlePicker::popup() const
 {
-    delete m_popup.data();
+    return m_popup->frame();
+}
+
+QListWidget *ArticlePicker::list() const
+{
+    return m_popup->list();
 }
 
 void ArticlePicker::setArticles(const QList<QJsonObject> &articles)
@@ -198,7 +200,7 @@ void ArticlePicker::setQuantity(double quantity)
 {
     m_quantity = quantity;
     refreshSide();
-    if (m_popup->isVisible())
+    if (m_popup->isOpen())
         refreshList();
 }
 
@@ -250,7 +252,8 @@ void ArticlePicker::refreshList()
     // While an article is chosen the field shows its reference: the list offers them all again.
     const QString text = chosen() ? QString() : m_edit->text();
     m_shown = cm::offeredArticles(m_articles, text, m_onlyAvailable);
-    m_list->clear();
+    QListWidget *list = m_popup->list();
+    list->clear();
     for (const QJsonObject &a : m_shown) {
         const cm::StockBadge badge = cm::stockBadge(a, m_quantity);
         const qint64 price = domain::toCents(a.value(QStringLiteral("prixVenteHT")));
@@ -263,7 +266,7 @@ void ArticlePicker::refreshList()
             name += QStringLiteral(" — ") + d;
         const QString detail = cm::offerDetails(a, formatted);
         // The text is what assistive tools read; the delegate draws the entry.
-        auto *item = new QListWidgetItem(head + QLatin1Char(' ') + name + QLatin1Char(' ') + badge.text, m_list);
+        auto *item = new QListWidgetItem(head + QLatin1Char(' ') + name + QLatin1Char(' ') + badge.text, list);
         item->setData(kBadgeRole, badge.text);
         item->setData(kToneRole, int(toneOf(badge.level)));
         item->setData(kThresholdRole, badge.threshold);
@@ -275,28 +278,12 @@ void ArticlePicker::refreshList()
     const bool none = m_shown.isEmpty() && !text.trimmed().isEmpty();
     m_none->setVisible(none);
     m_noneText->setText(QStringLiteral("Aucun résultat pour \"%1\"").arg(text.trimmed()));
-    m_list->setVisible(!m_shown.isEmpty());
+    list->setVisible(!m_shown.isEmpty());
     if (!m_shown.isEmpty())
-        m_list->setCurrentRow(0);
-    const int rowHeight = m_list->sizeHintForRow(0) > 0 ? m_list->sizeHintForRow(0) : 56;
-    m_list->setFixedHeight(qMin(int(m_shown.size()), 6) * rowHeight + 6);
-    if (m_popup->isVisible())
-        placePopup();
-}
-
-void ArticlePicker::placePopup()
-{
-    QWidget *w = window();
-    if (m_popup->parentWidget() != w) {
-        m_popup->setParent(w);
-        w->installEventFilter(this);
-    }
-    const QPoint below = m_edit->mapTo(w, QPoint(0, m_edit->height() + 2));
-    const int width = qMin(qMax(640, m_edit->width()), qMax(320, w->width()));
-    m_popup->resize(width, m_popup->sizeHint().height());
-    const int x = qMin(below.x(), qMax(0, w->width() - width));
-    m_popup->move(x, below.y());
-    m_popup->raise();
+        list->setCurrentRow(0);
+    m_popup->fitRows(6, 56);
+    if (m_popup->isOpen())
+        m_popup->place();
 }
 
 void ArticlePicker::showPopup()
@@ -305,9 +292,7 @@ void ArticlePicker::showPopup()
         return;
     if (m_shown.isEmpty() && m_edit->text().trimmed().isEmpty())
         return;
-    placePopup();
-    m_popup->show();
-    m_popup->raise();
+    m_popup->open();
 }
 
 void ArticlePicker::choose(int row)
@@ -317,64 +302,9 @@ void ArticlePicker::choose(int row)
     const QJsonObject a = m_shown.at(row);
     m_articleId = a.value(QStringLiteral("id")).toString();
     m_edit->setText(a.value(QStringLiteral("reference")).toString());
-    m_popup->hide();
+    m_popup->close();
     refreshSide();
     emit articleChosen(a);
-}
-
-bool ArticlePicker::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_edit) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            m_closeTimer.stop();
-            refreshList();
-            showPopup();
-            break;
-        case QEvent::FocusOut:
-            m_closeTimer.start();
-            break;
-        case QEvent::KeyPress: {
-            auto *key = static_cast<QKeyEvent *>(event);
-            const int n = m_list->count();
-            const bool open = m_popup->isVisible();
-            if (!open && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-                refreshList();
-                showPopup();
-                return true;
-            }
-            if (!open)
-                break;
-            if (key->key() == Qt::Key_Down && n > 0) {
-                m_list->setCurrentRow((m_list->currentRow() + 1) % n);
-                return true;
-            }
-            if (key->key() == Qt::Key_Up && n > 0) {
-                m_list->setCurrentRow((m_list->currentRow() - 1 + n) % n);
-                return true;
-            }
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_list->currentRow() >= 0) {
-                choose(m_list->currentRow());
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape) {
-                m_popup->hide();
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    } else if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-        if (m_popup->isVisible())
-            placePopup();
-    } else if (event->type() == QEvent::MouseButtonPress && m_popup && m_popup->isVisible()) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w != m_edit && w != m_popup && !m_popup->isAncestorOf(w))
-            m_popup->hide();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace veltora::commercial

@@ -2,8 +2,6 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -11,6 +9,10 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+
+namespace veltora::kit {
+class PopupList;
+}
 
 namespace veltora::commercial {
 
@@ -38,21 +40,17 @@ public:
     void setMoney(const QString &currency, std::function<QString(qint64)> format);
 
     QLineEdit *lineEdit() const { return m_edit; }
-    QFrame *popup() const { return m_popup; }
-    QListWidget *list() const { return m_list; }
+    QFrame *popup() const;
+    QListWidget *list() const;
     QString warning() const;
 
 signals:
     void articleChosen(const QJsonObject &article);
     void textTyped(const QString &text);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void refreshList();
     void refreshSide();
-    void placePopup();
     void showPopup();
     void choose(int row);
     const QJsonObject *chosen() const;
@@ -60,13 +58,11 @@ private:
     QLineEdit *m_edit;
     QLabel *m_stock;
     QLabel *m_warning;
-    QPointer<QFrame> m_popup; // a child of the window, not of the field
+    kit::PopupList *m_popup;
     QLabel *m_head;
     QLabel *m_count;
-    QListWidget *m_list;
     QWidget *m_none;
     QLabel *m_noneText;
-    QTimer m_closeTimer;
     QList<QJsonObject> m_articles;
     QList<QJsonObject> m_shown;
     QString m_articleId;

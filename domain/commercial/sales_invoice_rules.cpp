@@ -4,6 +4,7 @@
 #include "domain/money/money.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace veltora::domain::commercial {
 
@@ -141,6 +142,53 @@ QList<QJsonObject> filterInvoices(const QList<QJsonObject> &invoices, const QStr
         out.append(f);
     }
     return out;
+}
+
+namespace {
+// Text order, except that runs of digits compare by value: FV-2026-9999 < FV-2026-10000.
+int compareNumbers(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            QStringView da = a.sliced(i, ei - i), db = b.sliced(j, ej - j);
+            while (da.size() > 1 && da.front() == u'0')
+                da = da.sliced(1);
+            while (db.size() > 1 && db.front() == u'0')
+                db = db.sliced(1);
+            if (da.size() != db.size())
+                return da.size() < db.size() ? -1 : 1;
+            if (const int c = da.compare(db); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return (a.size() - i) == (b.size() - j) ? 0 : (a.size() - i) < (b.size() - j) ? -1 : 1;
+}
+} // namespace
+
+QList<QJsonObject> invoicesNewestFirst(QList<QJsonObject> invoices)
+{
+    const auto key = [](const QJsonObject &f, const char *k) { return f.value(QLatin1String(k)).toString(); };
+    std::stable_sort(invoices.begin(), invoices.end(), [&](const QJsonObject &a, const QJsonObject &b) {
+        // Dates are ISO (YYYY-MM-DD), so text order is date order; an empty one sorts last.
+        const QString da = key(a, "date"), db = key(b, "date");
+        if (da != db)
+            return db.isEmpty() || (!da.isEmpty() && da > db);
+        return compareNumbers(key(a, "id"), key(b, "id")) > 0;
+    });
+    return invoices;
 }
 
 InvoiceFigures invoiceFigures(const QList<QJsonObject> &invoices)

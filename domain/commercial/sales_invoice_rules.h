@@ -60,6 +60,10 @@ InvoiceTotals draftTotals(const QList<DraftLine> &lines, double defaultRate, int
 // number and order, ignoring case.
 QList<QJsonObject> filterInvoices(const QList<QJsonObject> &invoices, const QString &agency, const QString &status, const QString &search);
 
+// The list's order: newest date first; on the same day the higher number first, numbers compared
+// digit runs by value (FV-2026-10000 after FV-2026-9999). Undated invoices come last.
+QList<QJsonObject> invoicesNewestFirst(QList<QJsonObject> invoices);
+
 struct InvoiceFigures
 {
     qint64 totalTtcCents = 0; // not cancelled

@@ -15,12 +15,6 @@ namespace {
 
 const QStringList kMovementTypes{QStringLiteral("Entrée"), QStringLiteral("Sortie"), QStringLiteral("Ajustement")};
 
-QJsonValue textOrNull(const QVariantMap &row, const char *column)
-{
-    const QVariant v = row.value(QString::fromLatin1(column));
-    return v.isValid() && !v.isNull() ? QJsonValue(v.toString()) : QJsonValue(QJsonValue::Null);
-}
-
 double quantity(qint64 milli)
 {
     return double(milli) / 1000.0;
@@ -68,11 +62,6 @@ QString categoryOf(const QJsonObject &body)
         return text(body.value(QStringLiteral("categorie")), QStringLiteral("Catégorie"), {}, 120);
     const QJsonValue famille = body.value(QStringLiteral("famille"));
     return text(famille.isObject() ? famille.toObject().value(QStringLiteral("nom")) : famille, QStringLiteral("Catégorie"), {}, 120);
-}
-
-QVariant optional(const QString &s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
 qint64 nonNegativeMilli(const QJsonValue &v, const QString &label)

@@ -1,12 +1,16 @@
 #include "service/commercial/commercial_common.h"
 
 #include "domain/calendar/french_date.h"
+#include "domain/commercial/commercial_totals.h"
+#include "domain/commercial/numbering.h"
+#include "domain/money/money.h"
 #include "domain/money/strict_amount.h"
 #include "domain/money/rounding.h"
 #include "domain/text/typed_text.h"
 #include "service/storage/database.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QUuid>
 #include <cmath>
 
@@ -206,6 +210,59 @@ QJsonObject listPage(Context &c, const AgencyScope &scope, const char *table, st
     for (const QVariantMap &row : c.db().select(("SELECT * " + where + " ORDER BY seq DESC LIMIT ? OFFSET ?").constData(), params))
         items.append(record(row));
     return pageReply(items, total, p);
+}
+
+QJsonValue textOrNull(const QVariantMap &row, const char *column)
+{
+    const QVariant v = row.value(QString::fromLatin1(column));
+    return v.isValid() && !v.isNull() ? QJsonValue(v.toString()) : QJsonValue(QJsonValue::Null);
+}
+
+QVariant optional(const QString &s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+QJsonArray readLines(Context &c, const QString &companyId, const QJsonValue &value, const LineFields &complete)
+{
+    if (!value.isUndefined() && !value.isNull() && !value.isArray())
+        throw invalid(QStringLiteral("Lignes : liste attendue."));
+    QJsonArray out;
+    int n = 0;
+    for (const QJsonValue &v : value.toArray()) {
+        const QJsonObject given = v.toObject();
+        const qint64 price = cents(given.value(QStringLiteral("prixUnitaireHT")), QStringLiteral("Prix unitaire"));
+        const qint64 q = milli(given.value(QStringLiteral("quantite")), QStringLiteral("Quantité"));
+        QJsonObject line{{QStringLiteral("id"), QStringLiteral("L%1").arg(++n)},
+                         {QStringLiteral("quantite"), double(q) / 1000.0},
+                         {QStringLiteral("prixUnitaireHT"), domain::centsToAmount(price)},
+                         {QStringLiteral("montantHT"), domain::centsToAmount(domain::commercial::lineAmountCents(double(q) / 1000.0, price))}};
+        complete(given, q, price, line);
+        line.insert(QStringLiteral("unite"), text(given.value(QStringLiteral("unite")), QStringLiteral("Unité"), QStringLiteral("pièce"), 40));
+        const QString articleId = given.value(QStringLiteral("articleId")).toString();
+        if (!articleId.isEmpty() && !domain::commercial::isProvisionalArticleId(articleId)) {
+            if (!c.db().selectOne("SELECT 1 FROM articles WHERE id = ? AND company_id = ?", {articleId, companyId}))
+                throw invalid(QStringLiteral("Article introuvable."));
+            line.insert(QStringLiteral("articleId"), articleId);
+        }
+        out.append(line);
+    }
+    return out;
+}
+
+QList<StoredLine> storedLines(const QVariantMap &row)
+{
+    QList<StoredLine> out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(row.value(QStringLiteral("lines")).toByteArray()).array()) {
+        StoredLine l;
+        l.line = v.toObject();
+        l.articleId = l.line.value(QStringLiteral("articleId")).toString();
+        l.quantityMilli = domain::roundHalfUp(l.line.value(QStringLiteral("quantite")).toDouble() * 1000.0);
+        l.amountCents = domain::toCents(l.line.value(QStringLiteral("montantHT")).toDouble());
+        l.priceCents = domain::toCents(l.line.value(QStringLiteral("prixUnitaireHT")).toDouble());
+        out.append(l);
+    }
+    return out;
 }
 
 } // namespace veltora::service::commercial

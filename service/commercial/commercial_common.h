@@ -51,6 +51,30 @@ double rate(const QJsonValue &v, const QString &label, double fallback);
 QString nowStamp();
 QString newId();
 
+// A stored column as JSON: its text, or null when the column is null.
+QJsonValue textOrNull(const QVariantMap &row, const char *column);
+// A text to store: null when empty.
+QVariant optional(const QString &s);
+
+// A document's lines as a request gives them (absent or null: none; another type is refused),
+// read strictly: quantity and unit price, the amount recomputed from them, an id "L{n}" each, the
+// unit ("pièce" when absent), and the article id only when it names an article of the company.
+// `complete` adds what the document kind keeps besides (a description, a VAT rate…) and may
+// refuse a line by throwing.
+using LineFields = std::function<void(const QJsonObject &given, qint64 quantityMilli, qint64 priceCents, QJsonObject &line)>;
+QJsonArray readLines(Context &c, const QString &companyId, const QJsonValue &value, const LineFields &complete);
+
+// A kept line as the posting reads it back from the stored document.
+struct StoredLine
+{
+    QJsonObject line;
+    QString articleId;        // empty: none
+    qint64 quantityMilli = 0;
+    qint64 amountCents = 0;   // HT
+    qint64 priceCents = 0;    // unit price HT
+};
+QList<StoredLine> storedLines(const QVariantMap &row);
+
 // `{items, total, limit, offset}`; `limit` (default and maximum 500) and `offset` from the query.
 struct Page
 {

@@ -24,12 +24,6 @@ const QStringList kModeles{QStringLiteral("standard"), QStringLiteral("proforma"
 const QStringList kStatuses{QStringLiteral("DRAFT"), QStringLiteral("SENT"), QStringLiteral("PAID"), QStringLiteral("OVERDUE"),
                             QStringLiteral("CANCELLED")};
 
-QJsonValue textOrNull(const QVariantMap &row, const char *column)
-{
-    const QVariant v = row.value(QString::fromLatin1(column));
-    return v.isValid() && !v.isNull() ? QJsonValue(v.toString()) : QJsonValue(QJsonValue::Null);
-}
-
 // What the company's money and country give an invoice: the currency's decimals (VAT is rounded
 // to its unit) and the standard VAT rate, the default of a line or an invoice without a rate.
 struct CompanyTerms
@@ -46,11 +40,6 @@ CompanyTerms companyTerms(Context &c, const QString &companyId)
         t.standardRate = domain::countryProfile(row->value(QStringLiteral("country")).toString()).standardVatRate();
     }
     return t;
-}
-
-QVariant optional(const QString &s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
 QVariantMap invoiceRow(Context &c, const AgencyScope &scope, const QString &id)
@@ -91,35 +80,13 @@ QJsonObject recordOf(const QVariantMap &row)
     };
 }
 
-// Lines as kept: each amount recomputed from quantity and unit price, an id for each, an article
-// id only when it names an article of the company.
+// Lines as kept: the shared reading, with a description and a VAT rate (the invoice's by default).
 QJsonArray checkedLines(Context &c, const QString &companyId, const QJsonValue &value, double defaultRate)
 {
-    if (!value.isUndefined() && !value.isNull() && !value.isArray())
-        throw invalid(QStringLiteral("Lignes : liste attendue."));
-    QJsonArray out;
-    int n = 0;
-    for (const QJsonValue &v : value.toArray()) {
-        const QJsonObject l = v.toObject();
-        const qint64 price = cents(l.value(QStringLiteral("prixUnitaireHT")), QStringLiteral("Prix unitaire"));
-        const qint64 q = milli(l.value(QStringLiteral("quantite")), QStringLiteral("Quantité"));
-        const double lineRate = rate(l.value(QStringLiteral("tvaRate")), QStringLiteral("Taux de TVA"), defaultRate);
-        QJsonObject line{{QStringLiteral("id"), QStringLiteral("L%1").arg(++n)},
-                         {QStringLiteral("description"), text(l.value(QStringLiteral("description")), QStringLiteral("Description"), {}, 500)},
-                         {QStringLiteral("quantite"), double(q) / 1000.0},
-                         {QStringLiteral("unite"), text(l.value(QStringLiteral("unite")), QStringLiteral("Unité"), QStringLiteral("pièce"), 40)},
-                         {QStringLiteral("prixUnitaireHT"), domain::centsToAmount(price)},
-                         {QStringLiteral("tvaRate"), lineRate},
-                         {QStringLiteral("montantHT"), domain::centsToAmount(cm::lineAmountCents(double(q) / 1000.0, price))}};
-        const QString articleId = l.value(QStringLiteral("articleId")).toString();
-        if (!articleId.isEmpty() && !cm::isProvisionalArticleId(articleId)) {
-            if (!c.db().selectOne("SELECT 1 FROM articles WHERE id = ? AND company_id = ?", {articleId, companyId}))
-                throw invalid(QStringLiteral("Article introuvable."));
-            line.insert(QStringLiteral("articleId"), articleId);
-        }
-        out.append(line);
-    }
-    return out;
+    return readLines(c, companyId, value, [defaultRate](const QJsonObject &given, qint64, qint64, QJsonObject &line) {
+        line.insert(QStringLiteral("description"), text(given.value(QStringLiteral("description")), QStringLiteral("Description"), {}, 500));
+        line.insert(QStringLiteral("tvaRate"), rate(given.value(QStringLiteral("tvaRate")), QStringLiteral("Taux de TVA"), defaultRate));
+    });
 }
 
 // D 411 (the client's account) TTC; C 70x (each article's sales account, else 701) HT, or 4191
@@ -145,29 +112,27 @@ void postInvoice(Context &c, const AgencyScope &scope, const QVariantMap &row, b
     const QString revenueAccount = downPayment ? QStringLiteral("4191") : QStringLiteral("701");
     const QString revenueTitle = downPayment ? QStringLiteral("Clients, avances et acomptes reçus") : QString();
     QList<Leg> legs{{clientAccount, row.value(QStringLiteral("client_nom")).toString(), ttc}};
-    const QJsonArray lines = QJsonDocument::fromJson(row.value(QStringLiteral("lines")).toByteArray()).array();
+    const QList<StoredLine> lines = storedLines(row);
     const QString reference = row.value(QStringLiteral("reference")).toString();
     const QString date = row.value(QStringLiteral("issued_at")).toString();
     // Out of stock for a sale, back in for a credit note; the reversal does the opposite.
     const bool goodsOut = credit == reverse;
     qint64 onLines = 0;
-    for (const QJsonValue &v : lines) {
-        const QJsonObject l = v.toObject();
+    for (const StoredLine &l : lines) {
         QString account;
-        if (const QString articleId = l.value(QStringLiteral("articleId")).toString(); !articleId.isEmpty()) {
-            if (const auto a = c.db().selectOne("SELECT compte_vente, categorie FROM articles WHERE id = ? AND company_id = ?", {articleId, companyId})) {
+        if (!l.articleId.isEmpty()) {
+            if (const auto a = c.db().selectOne("SELECT compte_vente, categorie FROM articles WHERE id = ? AND company_id = ?", {l.articleId, companyId})) {
                 account = a->value(QStringLiteral("compte_vente")).toString();
                 const bool service = a->value(QStringLiteral("categorie")).toString() == QLatin1String("Service");
-                const qint64 q = domain::roundHalfUp(l.value(QStringLiteral("quantite")).toDouble() * 1000.0);
+                const qint64 q = l.quantityMilli;
                 if (!downPayment && !service && q > 0)
-                    moveStock(c, scope, articleId, goodsOut ? -q : q, goodsOut ? QStringLiteral("Sortie") : QStringLiteral("Entrée"), reference, date,
+                    moveStock(c, scope, l.articleId, goodsOut ? -q : q, goodsOut ? QStringLiteral("Sortie") : QStringLiteral("Entrée"), reference, date,
                               reverse ? QStringLiteral("Annulation de la facture de vente")
                                       : (credit ? QStringLiteral("Avoir client") : QStringLiteral("Facture de vente")));
             }
         }
-        const qint64 amount = domain::toCents(l.value(QStringLiteral("montantHT")).toDouble());
-        legs.append({downPayment || account.isEmpty() ? revenueAccount : account, revenueTitle, -amount});
-        onLines += amount;
+        legs.append({downPayment || account.isEmpty() ? revenueAccount : account, revenueTitle, -l.amountCents});
+        onLines += l.amountCents;
     }
     if (onLines != ht)
         legs.append({revenueAccount, revenueTitle, -(ht - onLines)});
@@ -178,12 +143,11 @@ void postInvoice(Context &c, const AgencyScope &scope, const QVariantMap &row, b
     const int decimals = companyTerms(c, companyId).decimals;
     QList<qint64> rates;
     QMap<qint64, qint64> vatByRate;
-    for (const QJsonValue &v : lines) {
-        const QJsonObject l = v.toObject();
-        const qint64 basisPoints = domain::roundHalfUp(cm::numberOf(l.value(QStringLiteral("tvaRate"))) * 100.0);
+    for (const StoredLine &l : lines) {
+        const qint64 basisPoints = domain::roundHalfUp(cm::numberOf(l.line.value(QStringLiteral("tvaRate"))) * 100.0);
         if (!rates.contains(basisPoints))
             rates.append(basisPoints);
-        vatByRate[basisPoints] += cm::lineVatCents(domain::toCents(l.value(QStringLiteral("montantHT")).toDouble()), double(basisPoints) / 100.0, decimals);
+        vatByRate[basisPoints] += cm::lineVatCents(l.amountCents, double(basisPoints) / 100.0, decimals);
     }
     qint64 onRates = 0;
     for (const qint64 r : rates)

@@ -22,21 +22,10 @@ const QStringList kTypes{QStringLiteral("ORDER"), QStringLiteral("INVOICE")};
 const QStringList kStatuses{QStringLiteral("DRAFT"), QStringLiteral("SENT"), QStringLiteral("RECEIVED"), QStringLiteral("PARTIAL"),
                             QStringLiteral("CANCELLED")};
 
-QJsonValue textOrNull(const QVariantMap &row, const char *column)
-{
-    const QVariant v = row.value(QString::fromLatin1(column));
-    return v.isValid() && !v.isNull() ? QJsonValue(v.toString()) : QJsonValue(QJsonValue::Null);
-}
-
 bool isSet(const QVariantMap &row, const char *column)
 {
     const QVariant v = row.value(QString::fromLatin1(column));
     return v.isValid() && !v.isNull();
-}
-
-QVariant optional(const QString &s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
 QVariantMap purchaseRow(Context &c, const AgencyScope &scope, const QString &id)
@@ -75,34 +64,15 @@ QJsonObject recordOf(const QVariantMap &row)
     };
 }
 
+// Lines as kept: the shared reading, with a reference and a designation; nothing negative.
 QJsonArray checkedLines(Context &c, const QString &companyId, const QJsonValue &value)
 {
-    if (!value.isUndefined() && !value.isNull() && !value.isArray())
-        throw invalid(QStringLiteral("Lignes : liste attendue."));
-    QJsonArray out;
-    int n = 0;
-    for (const QJsonValue &v : value.toArray()) {
-        const QJsonObject l = v.toObject();
-        const qint64 price = cents(l.value(QStringLiteral("prixUnitaireHT")), QStringLiteral("Prix unitaire"));
-        const qint64 q = milli(l.value(QStringLiteral("quantite")), QStringLiteral("Quantité"));
-        if (q < 0 || price < 0)
+    return readLines(c, companyId, value, [](const QJsonObject &given, qint64 quantityMilli, qint64 priceCents, QJsonObject &line) {
+        if (quantityMilli < 0 || priceCents < 0)
             throw invalid(QStringLiteral("Une ligne d'achat ne peut pas être négative."));
-        QJsonObject line{{QStringLiteral("id"), QStringLiteral("L%1").arg(++n)},
-                         {QStringLiteral("reference"), text(l.value(QStringLiteral("reference")), QStringLiteral("Référence"), {}, 60)},
-                         {QStringLiteral("designation"), text(l.value(QStringLiteral("designation")), QStringLiteral("Désignation"), {}, 500)},
-                         {QStringLiteral("quantite"), double(q) / 1000.0},
-                         {QStringLiteral("unite"), text(l.value(QStringLiteral("unite")), QStringLiteral("Unité"), QStringLiteral("pièce"), 40)},
-                         {QStringLiteral("prixUnitaireHT"), domain::centsToAmount(price)},
-                         {QStringLiteral("montantHT"), domain::centsToAmount(cm::lineAmountCents(double(q) / 1000.0, price))}};
-        const QString articleId = l.value(QStringLiteral("articleId")).toString();
-        if (!articleId.isEmpty() && !cm::isProvisionalArticleId(articleId)) {
-            if (!c.db().selectOne("SELECT 1 FROM articles WHERE id = ? AND company_id = ?", {articleId, companyId}))
-                throw invalid(QStringLiteral("Article introuvable."));
-            line.insert(QStringLiteral("articleId"), articleId);
-        }
-        out.append(line);
-    }
-    return out;
+        line.insert(QStringLiteral("reference"), text(given.value(QStringLiteral("reference")), QStringLiteral("Référence"), {}, 60));
+        line.insert(QStringLiteral("designation"), text(given.value(QStringLiteral("designation")), QStringLiteral("Désignation"), {}, 500));
+    });
 }
 
 qint64 sumLines(const QJsonArray &lines)
@@ -152,27 +122,23 @@ void postPurchase(Context &c, const AgencyScope &scope, const QVariantMap &row, 
         supplierAccount = QStringLiteral("401");
     const qint64 ht = row.value(QStringLiteral("montant_ht_cents")).toLongLong();
     const qint64 ttc = row.value(QStringLiteral("montant_ttc_cents")).toLongLong();
-    const QJsonArray lines = QJsonDocument::fromJson(row.value(QStringLiteral("lines")).toByteArray()).array();
     const QString reference = row.value(QStringLiteral("reference")).toString();
     const QString date = row.value(QStringLiteral("date")).toString();
     QList<Leg> legs;
     qint64 onLines = 0;
-    for (const QJsonValue &v : lines) {
-        const QJsonObject l = v.toObject();
+    for (const StoredLine &l : storedLines(row)) {
         QString account;
-        const QString articleId = l.value(QStringLiteral("articleId")).toString();
-        const qint64 amount = domain::toCents(l.value(QStringLiteral("montantHT")).toDouble());
-        if (!articleId.isEmpty()) {
-            if (const auto a = c.db().selectOne("SELECT compte_achat FROM articles WHERE id = ? AND company_id = ?", {articleId, companyId}))
+        if (!l.articleId.isEmpty()) {
+            if (const auto a = c.db().selectOne("SELECT compte_achat FROM articles WHERE id = ? AND company_id = ?", {l.articleId, companyId}))
                 account = a->value(QStringLiteral("compte_achat")).toString();
-            const qint64 q = domain::roundHalfUp(l.value(QStringLiteral("quantite")).toDouble() * 1000.0);
+            const qint64 q = l.quantityMilli;
             if (q > 0)
-                moveStock(c, scope, articleId, reverse ? -q : q, reverse ? QStringLiteral("Sortie") : QStringLiteral("Entrée"), reference, date,
+                moveStock(c, scope, l.articleId, reverse ? -q : q, reverse ? QStringLiteral("Sortie") : QStringLiteral("Entrée"), reference, date,
                           reverse ? QStringLiteral("Annulation de la facture d'achat") : QStringLiteral("Facture d'achat reçue"),
-                          reverse ? -1 : domain::toCents(l.value(QStringLiteral("prixUnitaireHT")).toDouble()));
+                          reverse ? -1 : l.priceCents);
         }
-        legs.append({account.isEmpty() ? QStringLiteral("601") : account, {}, amount});
-        onLines += amount;
+        legs.append({account.isEmpty() ? QStringLiteral("601") : account, {}, l.amountCents});
+        onLines += l.amountCents;
     }
     if (onLines != ht)
         legs.append({QStringLiteral("601"), {}, ht - onLines});

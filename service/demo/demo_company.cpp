@@ -497,7 +497,10 @@ private:
         const QJsonObject run = m_api.post(QStringLiteral("/payroll/calculate"), {{"year", m_year}, {"month", m}}).toObject();
         const QString id = run.value(QStringLiteral("id")).toString();
         m_api.post(QStringLiteral("/payroll/%1/post").arg(id));
-        m_api.post(QStringLiteral("/payroll/%1/pay").arg(id), {{"treasuryAccount", placeAccount(0)}});
+        // Salaries leave the bank on the month's last day (today for a month not over yet).
+        const QDate last = QDate(m_year, m, 1).addMonths(1).addDays(-1);
+        m_api.post(QStringLiteral("/payroll/%1/pay").arg(id),
+                   {{"treasuryAccount", placeAccount(0)}, {"paymentDate", std::min(last, m_today).toString(Qt::ISODate)}});
     }
 
     void recurringSales()

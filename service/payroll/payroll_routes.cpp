@@ -2,6 +2,7 @@
 // from a treasury place of the company, and sent to each employee with the payslip PDF.
 #include "domain/calendar/clock.h"
 #include "domain/calendar/french_date.h"
+#include "domain/payroll/payroll_accounts.h"
 #include "domain/payroll/payroll_rules.h"
 #include "domain/payroll/payroll_run.h"
 #include "domain/payroll/payslip_pdf.h"
@@ -23,14 +24,11 @@ namespace {
 
 namespace pr = domain::payroll;
 
-// The accounts of the run. Wages go to 661 (remunerations of national staff in the revised
-// chart; 641 is taxes there).
-const QString kJournal = QStringLiteral("PAY");
-const QString kWages = QStringLiteral("661");
-const QString kEmployerCharges = QStringLiteral("664");
-const QString kSocial = QStringLiteral("431");
-const QString kTax = QStringLiteral("447");
-const QString kNetDue = QStringLiteral("422");
+// The run's accounts follow the company's zone (wages 661 in OHADA, 641 elsewhere).
+pr::PayrollAccounts accountsOf(Context &c, const QString &companyId)
+{
+    return pr::payrollAccounts(books::companyZone(c.db(), companyId));
+}
 
 QString newId()
 {
@@ -245,7 +243,7 @@ Reply calculate(Context &c)
     return Reply::created(out);
 }
 
-QList<domain::PostingLine> runLines(const QVariantMap &run)
+QList<domain::PostingLine> runLines(const QVariantMap &run, const pr::PayrollAccounts &a)
 {
     const QString period = periodKey(run.value(QStringLiteral("year")).toInt(), run.value(QStringLiteral("month")).toInt());
     const auto v = [&](const char *k) { return run.value(QString::fromLatin1(k)).toLongLong(); };
@@ -254,17 +252,50 @@ QList<domain::PostingLine> runLines(const QVariantMap &run)
         if (debit > 0 || credit > 0)
             lines.append({account, label + QStringLiteral(" ") + period, title, debit, credit});
     };
-    add(kWages, QStringLiteral("Salaires bruts"), QStringLiteral("Rémunérations directes versées au personnel national"),
-        v("total_gross_cents"), 0);
-    add(kEmployerCharges, QStringLiteral("Charges sociales patronales"), QStringLiteral("Charges sociales"),
-        v("total_cnps_emp_cents"), 0);
-    add(kSocial, QStringLiteral("CNPS salariale et patronale"), QStringLiteral("Sécurité sociale (CNPS)"), 0,
-        v("total_cnps_sal_cents") + v("total_cnps_emp_cents"));
-    add(kTax, QStringLiteral("IRPP et CAC retenus"), QStringLiteral("État, impôts retenus à la source (IRPP, CAC)"), 0,
-        v("total_irpp_cents") + v("total_cac_cents"));
-    add(kNetDue, QStringLiteral("Salaires nets dus"), QStringLiteral("Personnel, rémunérations dues"), 0,
-        v("total_net_cents"));
+    // No title: a missing account takes the zone chart's own.
+    add(a.wages, QStringLiteral("Salaires bruts"), QString(), v("total_gross_cents"), 0);
+    add(a.employerCharges, QStringLiteral("Charges sociales patronales"), QString(), v("total_cnps_emp_cents"), 0);
+    add(a.social, QStringLiteral("CNPS salariale et patronale"), QString(), 0, v("total_cnps_sal_cents") + v("total_cnps_emp_cents"));
+    add(a.tax, QStringLiteral("IRPP et CAC retenus"), QString(), 0, v("total_irpp_cents") + v("total_cac_cents"));
+    add(a.netDue, QStringLiteral("Salaires nets dus"), QString(), 0, v("total_net_cents"));
     return lines;
+}
+
+// The lines of a piece the run posted, as they were stored.
+QList<domain::PostingLine> postedLines(Context &c, const QString &pieceId)
+{
+    QList<domain::PostingLine> lines;
+    for (const QVariantMap &row : c.db().select("SELECT account, label, debit, credit FROM journal_lines WHERE piece_id = ? ORDER BY line_no",
+                                                {pieceId}))
+        lines.append({row.value(QStringLiteral("account")).toString(), row.value(QStringLiteral("label")).toString(), QString(),
+                      row.value(QStringLiteral("debit")).toLongLong(), row.value(QStringLiteral("credit")).toLongLong()});
+    return lines;
+}
+
+// The net pay the run's piece left owing: its credit on a staff account (42…).
+QString postedNetDueAccount(Context &c, const QVariantMap &run, const QString &fallback)
+{
+    for (const domain::PostingLine &l : postedLines(c, run.value(QStringLiteral("piece_id")).toString()))
+        if (l.credit > 0 && l.account.startsWith(QStringLiteral("42")))
+            return l.account;
+    return fallback;
+}
+
+// The day the salaries leave the treasury: the one given, else today. Never before the period
+// begins nor after today, since the payslips are marked paid at once.
+QDate paymentDate(Context &c, int year, int month)
+{
+    const QDate today = domain::Clock::today();
+    const QJsonValue given = c.jsonObject().value(QStringLiteral("paymentDate"));
+    if (given.isUndefined() || given.isNull())
+        return today;
+    const QString text = given.toString();
+    const QDate day = text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
+    const QDate first(year, month, 1);
+    if (!day.isValid() || day < first || day > today)
+        throw hr::invalid(QStringLiteral("La date de paiement doit être une date du %1 à aujourd'hui (AAAA-MM-JJ).")
+                              .arg(first.toString(QStringLiteral("dd/MM/yyyy"))));
+    return day;
 }
 
 Reply post(Context &c)
@@ -278,9 +309,10 @@ Reply post(Context &c)
     req.source = domain::PieceSource::Payroll;
     req.sourceId = run.value(QStringLiteral("id")).toString();
     req.piece.date = QDate(year, month, 1).addMonths(1).addDays(-1);
-    req.piece.journal = kJournal;
+    const pr::PayrollAccounts accounts = accountsOf(c, companyId);
+    req.piece.journal = accounts.journal;
     req.piece.reference = QStringLiteral("PAIE-") + periodKey(year, month);
-    req.piece.lines = runLines(run);
+    req.piece.lines = runLines(run, accounts);
     const books::PostedPiece posted = books::post(c.db(), companyId, req);
     c.db().execute("UPDATE payroll_runs SET status = 'POSTED', piece_id = ?, updated_at = ? WHERE id = ?",
                    {posted.pieceId, treasury::nowStamp(), req.sourceId});
@@ -300,9 +332,10 @@ Reply cancel(Context &c)
     req.source = domain::PieceSource::Payroll;
     req.sourceId = run.value(QStringLiteral("id")).toString();
     req.piece.date = QDate(year, month, 1).addMonths(1).addDays(-1);
-    req.piece.journal = kJournal;
+    req.piece.journal = accountsOf(c, companyId).journal;
     req.piece.reference = QStringLiteral("ANNUL PAIE-") + periodKey(year, month);
-    for (domain::PostingLine line : runLines(run)) {
+    // The mirror of what was posted, whatever the accounts are now.
+    for (domain::PostingLine line : postedLines(c, run.value(QStringLiteral("piece_id")).toString())) {
         std::swap(line.debit, line.credit);
         line.label = QStringLiteral("Annulation — ") + line.label;
         req.piece.lines.append(line);
@@ -333,17 +366,18 @@ Reply pay(Context &c)
                                                 s.value(QStringLiteral("employee_name")).toString()))
             throw HttpError(409, *earlier, QStringLiteral("ALREADY_PAID"));
 
-    const QDate today = domain::Clock::today();
+    const QDate paidOn = paymentDate(c, year, month);
+    const QString netDue = postedNetDueAccount(c, run, accountsOf(c, companyId).netDue);
     const qint64 total = run.value(QStringLiteral("total_net_cents")).toLongLong();
     QString pieceId;
     if (total > 0) {
         books::PostingRequest req;
         req.source = domain::PieceSource::Payroll;
         req.sourceId = runId;
-        req.piece.date = today;
-        req.piece.journal = kJournal;
+        req.piece.date = paidOn;
+        req.piece.journal = accountsOf(c, companyId).journal;
         req.piece.reference = QStringLiteral("PAIEMENT PAIE-") + period;
-        req.piece.lines = {{kNetDue, QStringLiteral("Paiement des salaires ") + period, QString(), total, 0},
+        req.piece.lines = {{netDue, QStringLiteral("Paiement des salaires ") + period, QString(), total, 0},
                            {account, QStringLiteral("Paiement des salaires ") + period,
                             QString(), 0, total}};
         pieceId = books::post(c.db(), companyId, req).pieceId;
@@ -354,15 +388,15 @@ Reply pay(Context &c)
         const qint64 net = s.value(QStringLiteral("net_cents")).toLongLong();
         QString movementId;
         if (net > 0) {
-            movementId = treasury::insertMovement(c, placeId, today.toString(Qt::ISODate),
+            movementId = treasury::insertMovement(c, placeId, paidOn.toString(Qt::ISODate),
                                                   QStringLiteral("Salaire %1 — %2").arg(period, s.value(QStringLiteral("employee_name")).toString()),
                                                   -net, QString(), QVariant());
-            c.db().execute("UPDATE treasury_movements SET status = 'traite', contrepartie = ? WHERE id = ?", {kNetDue, movementId});
+            c.db().execute("UPDATE treasury_movements SET status = 'traite', contrepartie = ? WHERE id = ?", {netDue, movementId});
         }
         c.db().execute("UPDATE payroll_payslips SET payment_status = 'PAID', movement_id = ? WHERE id = ?",
                        {movementId.isEmpty() ? QVariant() : QVariant(movementId), s.value(QStringLiteral("id"))});
         recordPayment(c, companyId, s.value(QStringLiteral("employee_id")).toString(), year, month,
-                      QStringLiteral("paie %1").arg(period), movementId, today);
+                      QStringLiteral("paie %1").arg(period), movementId, paidOn);
     }
     c.db().execute("UPDATE payroll_runs SET status = 'PAID', treasury_account = ?, payment_piece_id = ?, updated_at = ? WHERE id = ?",
                    {account, pieceId.isEmpty() ? QVariant() : QVariant(pieceId), treasury::nowStamp(), runId});

@@ -43,12 +43,41 @@ private slots:
         QCOMPARE(sorted.last(), QStringLiteral("CLIDUPONT"));
     }
 
+    // A reference line is hidden exactly when its stored form is a company account.
+    void referenceLinesInStoredForm_data()
+    {
+        QTest::addColumn<QStringList>("own");
+        QTest::addColumn<QStringList>("chart");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("411 is 411000000") << QStringList{"411000000"} << QStringList{"411"} << QStringList{"411000000"};
+        QTest::newRow("4111 is 411100000") << QStringList{"411100000"} << QStringList{"411", "4111"} << QStringList{"411", "411100000"};
+        QTest::newRow("60 is not 601000000") << QStringList{"601000000"} << QStringList{"60", "601"} << QStringList{"60", "601000000"};
+        QTest::newRow("company number typed short") << QStringList{"521"} << QStringList{"521", "5211"} << QStringList{"521", "5211"};
+        QTest::newRow("letters stay apart") << QStringList{"CLIDUPONT"} << QStringList{"411"} << QStringList{"411", "CLIDUPONT"};
+        QTest::newRow("nothing owned") << QStringList() << QStringList{"401", "411"} << QStringList{"401", "411"};
+    }
+    void referenceLinesInStoredForm()
+    {
+        QFETCH(QStringList, own);
+        QFETCH(QStringList, chart);
+        QFETCH(QStringList, listed);
+        QList<AccountRef> ownRefs, chartRefs;
+        for (const QString &n : own)
+            ownRefs.append({n, QStringLiteral("Compte ") + n});
+        for (const QString &n : chart)
+            chartRefs.append({n, QStringLiteral("Plan ") + n});
+        const AccountSuggestions s(ownRefs, chartRefs);
+        QCOMPARE(codes(s.all()), listed);
+        for (const AccountSuggestion &a : s.all())
+            QCOMPARE(a.isCustom, own.contains(a.code));
+    }
+
     void filtering_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("classes");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("code prefix") << "41" << QStringList() << QStringList{"411", "411000000"};
+        QTest::newRow("code prefix") << "41" << QStringList() << QStringList{"411000000"};
         QTest::newRow("label, any case") << " DUPONT " << QStringList() << QStringList{"CLIDUPONT"};
         QTest::newRow("label contains") << "achats" << QStringList() << QStringList{"601", "601100000"};
         QTest::newRow("class filter") << "a" << QStringList{"7"} << QStringList{"701"};

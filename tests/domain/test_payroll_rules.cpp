@@ -1,6 +1,7 @@
 // The payroll rules shared by the monthly run and the indicative payslip: the worked grosses,
 // the allowance floor, the zero gross, variable items, rate texts, absences, CAC, the state
 // machine and the PDF.
+#include "domain/payroll/payroll_accounts.h"
 #include "domain/payroll/payroll_rules.h"
 #include "domain/payroll/payroll_run.h"
 #include "domain/payroll/payslip_pdf.h"
@@ -227,6 +228,40 @@ private slots:
         QVERIFY(print.contains(QStringLiteral("&lt;b&gt;Prime&lt;/b&gt;")));
         QVERIFY(print.contains(QStringLiteral("CDI – Temps plein")));
         QCOMPARE(mailSubject(people), QStringLiteral("Bulletin de paie — juin 2026 — <script>x</script> %10 O'Neil"));
+    }
+
+    // The settings texts name the account the run really posts wages to, zone by zone, and the
+    // zone's reference agrees with it.
+    void settingsTextsFollowTheAccounts_data()
+    {
+        QTest::addColumn<int>("zone");
+        QTest::addColumn<QString>("wages");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("firstReference");
+        QTest::newRow("OHADA") << int(veltora::domain::AccountingZone::Ohada) << "661" << "Rémunérations directes versées (SYSCOHADA 661)"
+                               << "661 Rémunérations directes versées au personnel national";
+        QTest::newRow("FRANCE") << int(veltora::domain::AccountingZone::France) << "641" << "Rémunérations du personnel (PCG 641)"
+                                << "641 Rémunérations du personnel";
+        QTest::newRow("IFRS") << int(veltora::domain::AccountingZone::Ifrs) << "641" << "Rémunérations du personnel (PCG 641)"
+                              << "641 Rémunérations du personnel";
+    }
+    void settingsTextsFollowTheAccounts()
+    {
+        QFETCH(int, zone);
+        QFETCH(QString, wages);
+        QFETCH(QString, description);
+        QFETCH(QString, firstReference);
+        const auto z = veltora::domain::AccountingZone(zone);
+        const PayrollAccounts a = payrollAccounts(z);
+        QCOMPARE(a.wages, wages);
+        QCOMPARE(wagesDescription(z), description);
+        const QList<ReferenceLine> lines = referenceLines(z);
+        QCOMPARE(lines.first().account + u' ' + lines.first().text, firstReference);
+        for (const ReferenceLine &l : lines)
+            QVERIFY2(l.account != (wages == u"661" ? u"641" : u"661"), qPrintable(l.account));
+        // The defaults the configuration keeps whatever the zone.
+        QCOMPARE(QStringList({a.journal, a.social, a.tax, a.treasury, a.socialPersonal, a.socialEmployer, a.taxIrpp, a.taxCac}),
+                 QStringList({"PAY", "431", "447", "521", "4311", "4312", "4471", "4472"}));
     }
 
     void pdf()

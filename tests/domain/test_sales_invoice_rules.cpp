@@ -120,6 +120,36 @@ private slots:
         QCOMPARE(f.late, 0);
     }
 
+    // Each case: invoices as "number@date" in the order received; the list's order.
+    void listOrder_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("newest date first, whatever the number")
+            << QStringList{"FV-2026-0003@2026-01-10", "FV-2026-0002@2026-03-01", "FV-2026-0001@2026-02-15"}
+            << QStringList{"FV-2026-0002", "FV-2026-0001", "FV-2026-0003"};
+        QTest::newRow("same day: higher number first")
+            << QStringList{"FV-2026-0004@2026-05-02", "FV-2026-0006@2026-05-02", "FV-2026-0005@2026-05-02"}
+            << QStringList{"FV-2026-0006", "FV-2026-0005", "FV-2026-0004"};
+        QTest::newRow("number past its width")
+            << QStringList{"FV-2026-9999@2026-05-02", "FV-2026-10000@2026-05-02"} << QStringList{"FV-2026-10000", "FV-2026-9999"};
+        QTest::newRow("imported late but dated earlier")
+            << QStringList{"FV-2026-0010@2025-12-31", "FV-2026-0009@2026-01-02"} << QStringList{"FV-2026-0009", "FV-2026-0010"};
+        QTest::newRow("undated last") << QStringList{"FAV-1@", "FV-2026-0001@2026-01-01"} << QStringList{"FV-2026-0001", "FAV-1"};
+    }
+    void listOrder()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, listed);
+        QList<QJsonObject> invoices;
+        for (const QString &g : given)
+            invoices.append({{"id", g.section('@', 0, 0)}, {"date", g.section('@', 1)}});
+        QStringList got;
+        for (const QJsonObject &f : invoicesNewestFirst(invoices))
+            got.append(f["id"].toString());
+        QCOMPARE(got, listed);
+    }
+
     void fileRefusals_data()
     {
         QTest::addColumn<QString>("name");

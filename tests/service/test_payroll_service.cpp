@@ -46,10 +46,12 @@ private:
         TestAccount account;
         QString ngono, talla, fiscalYearId, placeId, placeAccount;
     };
-    Setup setup()
+    Setup setup(const QString &zone = {})
     {
         Setup s;
         s.account = m_service.createAccount();
+        if (!zone.isEmpty() && call(s.account, "PUT", "/settings/company", QJsonObject{{"accountingZone", zone}}).status != 200)
+            qWarning() << "zone not set" << zone;
         s.fiscalYearId = data(call(s.account, "POST", "/accounting/fiscal-years", QJsonObject{{"year", 2026}}))["id"].toString();
         if (QDate::currentDate().year() != 2026)
             call(s.account, "POST", "/accounting/fiscal-years", QJsonObject{{"year", QDate::currentDate().year()}});
@@ -198,6 +200,97 @@ private slots:
         QCOMPARE(wages, 0.0);
         QCOMPARE(call(s.account, "POST", "/payroll/" + runId + "/pay", {{"treasuryAccount", s.placeAccount}}).status, 409);
         QCOMPARE(call(s.account, "POST", "/payroll/calculate", {{"year", 2026}, {"month", 7}}).status, 201);
+    }
+
+    // Wages land where the zone's chart puts personnel costs, so the statements count them there:
+    // 661 in SYSCOHADA (641 is a tax there), 641 in the PCG (661 is interest there).
+    void postsToTheZonesPersonnelAccounts_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("wages");
+        QTest::addColumn<QString>("employer");
+        QTest::addColumn<QString>("netDue");
+        QTest::newRow("OHADA") << "OHADA" << "661000000" << "664000000" << "422000000";
+        QTest::newRow("FRANCE") << "FRANCE" << "641000000" << "645000000" << "421000000";
+    }
+    void postsToTheZonesPersonnelAccounts()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, wages);
+        QFETCH(QString, employer);
+        QFETCH(QString, netDue);
+        const Setup s = setup(zone);
+        const QString runId = data(call(s.account, "POST", "/payroll/calculate", {{"year", 2026}, {"month", 3}}))["id"].toString();
+        QCOMPARE(call(s.account, "POST", "/payroll/" + runId + "/post").status, 200);
+        const QJsonObject run = data(call(s.account, "GET", "/payroll/" + runId));
+        HttpResult r = call(s.account, "POST", "/payroll/" + runId + "/pay", {{"treasuryAccount", s.placeAccount}, {"paymentDate", "2026-03-31"}});
+        QVERIFY2(r.status == 200, r.body.constData());
+
+        QHash<QString, double> net; // debit − credit by account
+        QSet<QString> accounts;
+        for (const QJsonValue &v : journal(s)) {
+            const QJsonObject l = v.toObject();
+            net[l["account"].toString()] += l["debit"].toDouble() - l["credit"].toDouble();
+            accounts.insert(l["account"].toString());
+        }
+        QCOMPARE(net.value(wages), run["totalGross"].toDouble());
+        QCOMPARE(net.value(employer), run["totalCnpsEmp"].toDouble());
+        QCOMPARE(net.value(netDue), 0.0); // owed by the run, settled by the payment
+        QVERIFY(accounts.contains(netDue));
+        for (const QString &wrong : {"641000000", "661000000", "664000000", "645000000", "422000000", "421000000"})
+            if (wrong != wages && wrong != employer && wrong != netDue)
+                QVERIFY2(!accounts.contains(wrong), qPrintable(wrong));
+
+        const QJsonObject st = data(call(s.account, "GET", "/accounting/financial-statements?fiscalYearId=" + s.fiscalYearId));
+        const auto figure = [&](const char *key) {
+            return st["compteDeResultat"].toObject()["charges"].toObject()[QLatin1String(key)].toObject()["n"].toDouble();
+        };
+        QCOMPARE(figure("chargesPersonnel"), run["totalGross"].toDouble() + run["totalCnpsEmp"].toDouble());
+        QCOMPARE(figure("impotsTaxes"), 0.0);
+    }
+
+    // The payment is dated the day given (a day of the period up to today), else today.
+    void paymentDate_data()
+    {
+        QTest::addColumn<QJsonValue>("given");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("dated");
+        QTest::newRow("none: today") << QJsonValue() << 200 << QDate::currentDate().toString(Qt::ISODate);
+        QTest::newRow("the period's last day") << QJsonValue("2026-04-30") << 200 << "2026-04-30";
+        QTest::newRow("the period's first day") << QJsonValue("2026-04-01") << 200 << "2026-04-01";
+        QTest::newRow("before the period") << QJsonValue("2026-03-31") << 400 << "";
+        QTest::newRow("after today") << QJsonValue(QDate::currentDate().addDays(1).toString(Qt::ISODate)) << 400 << "";
+        QTest::newRow("French order") << QJsonValue("30/04/2026") << 400 << "";
+        QTest::newRow("no such day") << QJsonValue("2026-04-31") << 400 << "";
+        QTest::newRow("a number") << QJsonValue(20260430) << 400 << "";
+    }
+    void paymentDate()
+    {
+        QFETCH(QJsonValue, given);
+        QFETCH(int, status);
+        QFETCH(QString, dated);
+        const Setup s = setup();
+        const QString runId = data(call(s.account, "POST", "/payroll/calculate", {{"year", 2026}, {"month", 4}}))["id"].toString();
+        QCOMPARE(call(s.account, "POST", "/payroll/" + runId + "/post").status, 200);
+        QJsonObject body{{"treasuryAccount", s.placeAccount}};
+        if (!given.isNull())
+            body["paymentDate"] = given;
+        const HttpResult r = call(s.account, "POST", "/payroll/" + runId + "/pay", body);
+        QCOMPARE(r.status, status);
+        const QJsonArray moves = data(call(s.account, "GET", "/treasury?placeId=" + s.placeId))["items"].toArray();
+        if (status != 200) {
+            // Refused whole: nothing paid, nothing moved.
+            QCOMPARE(moves.size(), 0);
+            QCOMPARE(data(call(s.account, "GET", "/payroll/" + runId))["status"].toString(), QStringLiteral("POSTED"));
+            return;
+        }
+        QCOMPARE(moves.size(), 2);
+        for (const QJsonValue &v : moves)
+            QCOMPARE(v.toObject()["date"].toString().left(10), dated);
+        const QString paymentPiece = data(r)["pieceId"].toString();
+        for (const QJsonValue &v : journal(s))
+            if (v.toObject()["pieceId"].toString() == paymentPiece)
+                QCOMPARE(v.toObject()["date"].toString(), dated);
     }
 
     void transfersAndRefusals()

@@ -13,11 +13,12 @@ AccountSuggestions::AccountSuggestions(const QList<AccountRef> &companyAccounts,
     QSet<QString> own;
     m_items.reserve(companyAccounts.size() + chart.size());
     for (const AccountRef &a : companyAccounts) {
-        own.insert(a.numero);
+        own.insert(domain::normalizeAccountNumber(a.numero));
         m_items.append({a.numero, a.intitule, true});
     }
+    // Compared in stored form: reference line 411 is the company's 411000000.
     for (const AccountRef &a : chart)
-        if (!own.contains(a.numero))
+        if (!own.contains(domain::normalizeAccountNumber(a.numero)))
             m_items.append({a.numero, a.intitule, false});
     QCollator collator(QLocale(QLocale::French, QLocale::France));
     std::stable_sort(m_items.begin(), m_items.end(),

@@ -22,8 +22,8 @@ struct AccountRef
     QString intitule;
 };
 
-// The picker's list: every company account, then the reference lines whose number is not one,
-// sorted by code. Built once per reply; filtering runs on every keystroke.
+// The picker's list: every company account, then the reference lines whose number, in stored
+// form, is not one, sorted by code. Built once per reply; filtering runs on every keystroke.
 class AccountSuggestions
 {
 public:

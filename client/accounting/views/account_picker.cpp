@@ -1,17 +1,16 @@
 #include "client/accounting/views/account_picker.h"
 
 #include "client/accounting/views/accounting_api.h"
+#include "client/frame/kit/popup_list.h"
 #include "client/frame/kit/theme.h"
 #include "domain/accounting/account_number.h"
 #include "domain/accounting/reference_chart.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -107,17 +106,9 @@ AccountPicker::AccountPicker(QWidget *parent) : QWidget(parent)
     m_stored->hide();
     layout->addWidget(m_stored);
 
-    // The list lives in the window, above everything, so that it is never clipped by a table cell.
-    m_popup = new QFrame(window());
-    m_popup->setFrameShape(QFrame::StyledPanel);
-    m_popup->setAutoFillBackground(true);
-    auto *popupLayout = new QVBoxLayout(m_popup);
-    popupLayout->setContentsMargins(4, 4, 4, 4);
-    m_list = new QListWidget(m_popup);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setItemDelegate(new SuggestionDelegate(m_list));
-    popupLayout->addWidget(m_list);
-    m_form = new QWidget(m_popup);
+    m_popup = new kit::PopupList(m_edit, this);
+    m_popup->list()->setItemDelegate(new SuggestionDelegate(m_popup->list()));
+    m_form = new QWidget(m_popup->frame());
     auto *form = new QVBoxLayout(m_form);
     form->setContentsMargins(4, 4, 4, 4);
     m_formTitle = new QLabel(m_form);
@@ -139,20 +130,17 @@ AccountPicker::AccountPicker(QWidget *parent) : QWidget(parent)
     buttons->addWidget(cancel);
     buttons->addWidget(m_formCreate);
     form->addLayout(buttons);
-    popupLayout->addWidget(m_form);
+    m_popup->layout()->addWidget(m_form);
     m_form->hide();
-    m_popup->hide();
 
     connect(cancel, &QPushButton::clicked, this, [this] {
-        m_creating.clear();
-        m_form->hide();
-        m_list->show();
+        endCreation();
         m_edit->setFocus();
         refreshList();
     });
     connect(m_formCreate, &QPushButton::clicked, this, &AccountPicker::submitCreation);
     connect(m_formTitleEdit, &QLineEdit::returnPressed, this, &AccountPicker::submitCreation);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+    connect(m_popup, &kit::PopupList::activated, this, &AccountPicker::choose);
 
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
         emit changed(text);
@@ -161,13 +149,13 @@ AccountPicker::AccountPicker(QWidget *parent) : QWidget(parent)
     });
     connect(m_edit, &QLineEdit::textChanged, this, [this] { refreshList(); });
 
-    // Closing waits a little so that a click on a suggestion still lands.
-    m_closeTimer.setSingleShot(true);
-    m_closeTimer.setInterval(150);
-    connect(&m_closeTimer, &QTimer::timeout, this, [this] {
-        if (!m_creating.isEmpty() || m_popup->isAncestorOf(QApplication::focusWidget()))
-            return;
-        hidePopup();
+    connect(m_popup, &kit::PopupList::fieldFocused, this, [this] {
+        refreshList();
+        showPopup();
+    });
+    // A creation being typed keeps the list open while the focus is in its form.
+    m_popup->setKeepOpen([this] { return !m_creating.isEmpty(); });
+    connect(m_popup, &kit::PopupList::focusLeft, this, [this] {
         // Leaving the field shows the stored form: 6011 becomes 601100000.
         const QString stored = domain::normalizeAccountNumber(m_edit->text());
         if (stored != m_edit->text()) {
@@ -175,8 +163,18 @@ AccountPicker::AccountPicker(QWidget *parent) : QWidget(parent)
             emit changed(stored);
         }
     });
-    m_edit->installEventFilter(this);
-    qApp->installEventFilter(this);
+    // A press outside the field and the list abandons a started creation.
+    connect(m_popup, &kit::PopupList::dismissed, this, &AccountPicker::endCreation);
+}
+
+QFrame *AccountPicker::popup() const
+{
+    return m_popup->frame();
+}
+
+QListWidget *AccountPicker::list() const
+{
+    return m_popup->list();
 }
 
 QString AccountPicker::value() const
@@ -198,7 +196,7 @@ void AccountPicker::setPickerEnabled(bool enabled)
 {
     m_edit->setEnabled(enabled);
     if (!enabled)
-        hidePopup();
+        m_popup->close();
 }
 
 void AccountPicker::load()
@@ -240,7 +238,8 @@ void AccountPicker::refreshList()
     m_shown = m_suggestions.filter(text, m_filterClasses);
     const auto offer = m_createDisabled ? std::nullopt : m_suggestions.creationOffer(text);
     m_offer = offer.value_or(QString());
-    m_list->clear();
+    QListWidget *list = m_popup->list();
+    list->clear();
     const domain::ReferenceChart &chart = domain::ReferenceChart::forZone(m_zone);
     for (const AccountSuggestion &s : m_shown) {
         const QString type = domain::accountTypeKey(chart.typeOf(s.code));
@@ -249,65 +248,44 @@ void AccountPicker::refreshList()
         if (s.isCustom)
             line += QStringLiteral("   · Actif");
         line += QStringLiteral("   ") + type;
-        auto *item = new QListWidgetItem(line, m_list);
+        auto *item = new QListWidgetItem(line, list);
         item->setData(kTagRole, s.isCustom);
         item->setData(kTypeRole, type);
         item->setData(Qt::UserRole + 4, s.code);
         item->setData(Qt::UserRole + 5, s.label);
     }
     if (!m_offer.isEmpty()) {
-        auto *item = new QListWidgetItem(QStringLiteral("+ Créer le compte %1").arg(m_offer), m_list);
+        auto *item = new QListWidgetItem(QStringLiteral("+ Créer le compte %1").arg(m_offer), list);
         item->setData(kCreateRole, true);
     }
-    if (m_list->count() > 0)
-        m_list->setCurrentRow(0);
-    const int rows = qMin(m_list->count(), 8);
-    m_list->setFixedHeight(rows * (m_list->sizeHintForRow(0) > 0 ? m_list->sizeHintForRow(0) : 24) + 6);
-    if (m_popup->isVisible()) {
-        if (m_list->count() == 0 && m_creating.isEmpty())
-            m_popup->hide();
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+    m_popup->fitRows(8, 24);
+    if (m_popup->isOpen()) {
+        if (list->count() == 0 && m_creating.isEmpty())
+            m_popup->close();
         else
-            placePopup();
+            m_popup->place();
     }
-}
-
-void AccountPicker::placePopup()
-{
-    QWidget *w = window();
-    if (m_popup->parentWidget() != w) {
-        m_popup->setParent(w);
-        w->installEventFilter(this);
-    }
-    const QPoint below = m_edit->mapTo(w, QPoint(0, m_edit->height() + 2));
-    const int width = qMax(360, m_edit->width());
-    m_popup->resize(width, m_popup->sizeHint().height());
-    int x = qMin(below.x(), qMax(0, w->width() - width));
-    int y = below.y();
-    // Near the bottom of a dialog the list opens above the field rather than being cut off.
-    const int above = m_edit->mapTo(w, QPoint(0, 0)).y() - 2 - m_popup->height();
-    if (y + m_popup->height() > w->height() && above >= 0)
-        y = above;
-    m_popup->move(x, y);
-    m_popup->raise();
 }
 
 void AccountPicker::showPopup()
 {
-    if (!m_edit->isEnabled() || (m_list->count() == 0 && m_creating.isEmpty()))
+    if (m_popup->list()->count() == 0 && m_creating.isEmpty())
         return;
-    placePopup();
-    m_popup->show();
-    m_popup->raise();
+    m_popup->open();
 }
 
-void AccountPicker::hidePopup()
+void AccountPicker::endCreation()
 {
-    m_popup->hide();
+    m_creating.clear();
+    m_form->hide();
+    m_popup->list()->show();
 }
 
 void AccountPicker::choose(int row)
 {
-    QListWidgetItem *item = m_list->item(row);
+    QListWidgetItem *item = m_popup->list()->item(row);
     if (!item)
         return;
     if (item->data(kCreateRole).toBool()) {
@@ -316,7 +294,7 @@ void AccountPicker::choose(int row)
     }
     const AccountSuggestion s = m_shown.value(row);
     m_edit->setText(s.code);
-    hidePopup();
+    m_popup->close();
     emit changed(s.code);
     emit selected(s);
 }
@@ -327,10 +305,9 @@ void AccountPicker::startCreation(const QString &code)
     m_formTitle->setText(QStringLiteral("%1 — nouveau compte").arg(code));
     m_formTitleEdit->clear();
     m_formError->hide();
-    m_list->hide();
+    m_popup->list()->hide();
     m_form->show();
-    placePopup();
-    m_popup->show();
+    m_popup->open();
     m_formTitleEdit->setFocus();
 }
 
@@ -360,70 +337,14 @@ void AccountPicker::submitCreation()
         }
         const QJsonObject created = reply.data.toObject();
         AccountSuggestion s{created.value(QStringLiteral("numero")).toString(code), created.value(QStringLiteral("intitule")).toString(title), true};
-        m_creating.clear();
-        m_form->hide();
-        m_list->show();
-        hidePopup();
+        endCreation();
+        m_popup->close();
         m_own.append({s.code, s.label});
         setSuggestions(AccountSuggestions(m_own, m_chart));
         m_edit->setText(s.code);
         emit changed(s.code);
         emit selected(s);
     });
-}
-
-bool AccountPicker::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_edit) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            m_closeTimer.stop();
-            refreshList();
-            showPopup();
-            break;
-        case QEvent::FocusOut:
-            m_closeTimer.start();
-            break;
-        case QEvent::KeyPress: {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (!m_popup->isVisible())
-                break;
-            const int n = m_list->count();
-            if (key->key() == Qt::Key_Down && n > 0) {
-                m_list->setCurrentRow((m_list->currentRow() + 1) % n);
-                return true;
-            }
-            if (key->key() == Qt::Key_Up && n > 0) {
-                m_list->setCurrentRow((m_list->currentRow() - 1 + n) % n);
-                return true;
-            }
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_list->currentRow() >= 0) {
-                choose(m_list->currentRow());
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape) {
-                hidePopup();
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    } else if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-        if (m_popup->isVisible())
-            placePopup();
-    } else if (event->type() == QEvent::MouseButtonPress && m_popup->isVisible()) {
-        // A press outside the field and the list closes it and abandons a started creation.
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (w && w != m_edit && !m_popup->isAncestorOf(w) && w != m_popup) {
-            m_creating.clear();
-            m_form->hide();
-            m_list->show();
-            hidePopup();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace veltora::accounting

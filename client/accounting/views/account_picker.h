@@ -3,9 +3,7 @@
 #include "client/accounting/rules/account_suggestions.h"
 #include "domain/country/country_profile.h"
 
-#include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -13,6 +11,10 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QFrame;
+
+namespace veltora::kit {
+class PopupList;
+}
 
 namespace veltora::accounting {
 
@@ -44,35 +46,29 @@ public:
     bool loading() const { return m_loading > 0; }
 
     QLineEdit *lineEdit() const { return m_edit; }
-    QFrame *popup() const { return m_popup; }
-    QListWidget *list() const { return m_list; }
+    QFrame *popup() const;
+    QListWidget *list() const;
 
 signals:
     void changed(const QString &text);
     void selected(const veltora::accounting::AccountSuggestion &suggestion);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void refreshList();
-    void placePopup();
     void showPopup();
-    void hidePopup();
+    void endCreation();
     void choose(int row);
     void startCreation(const QString &code);
     void submitCreation();
 
     QLineEdit *m_edit;
     QLabel *m_stored;
-    QFrame *m_popup;
-    QListWidget *m_list;
+    kit::PopupList *m_popup;
     QWidget *m_form;
     QLabel *m_formTitle;
     QLineEdit *m_formTitleEdit;
     QLabel *m_formError;
     QPushButton *m_formCreate;
-    QTimer m_closeTimer;
     AccountSuggestions m_suggestions;
     QList<AccountSuggestion> m_shown;
     QString m_offer;

@@ -111,7 +111,8 @@ QComboBox *FacturesVentesPage::rowStatus(int row) const
 
 void FacturesVentesPage::refresh()
 {
-    QList<QJsonObject> list = cm::filterInvoices(m_store->facturesVentes(), m_terms.userAgency, m_status->currentData().toString(), m_search->text());
+    QList<QJsonObject> list = cm::invoicesNewestFirst(
+        cm::filterInvoices(m_store->facturesVentes(), m_terms.userAgency, m_status->currentData().toString(), m_search->text()));
     const bool period = !m_period->from().isEmpty() || !m_period->to().isEmpty();
     list = m_period->filter(list, [](const QJsonObject &f) { return f.value(QStringLiteral("date")).toString(); });
     m_period->setCountText(period ? QStringLiteral("%1 %2").arg(list.size()).arg(list.size() > 1 ? QStringLiteral("résultats") : QStringLiteral("résultat"))
