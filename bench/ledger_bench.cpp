@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     // long the interface thread goes without answering meanwhile.
     QElapsedTimer clock;
     clock.start();
-    qint64 replyAt = -1, paintAt = -1, lastTick = -1, worstStall = 0;
+    qint64 replyAt = -1, paintAt = -1, loadedAt = -1, lastTick = -1, worstStall = 0, stallBeforePaint = 0;
     qint64 replyBytes = 0;
     QObject::connect(core::ApiClient::current()->network(), &QNetworkAccessManager::finished, &app, [&](QNetworkReply *r) {
         if (r->url().path().endsWith(QLatin1String("/grand-livre-journal"))) {
@@ -164,23 +164,21 @@ int main(int argc, char **argv)
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
         const qint64 now = clock.elapsed();
-        if (replyAt >= 0 && paintAt < 0)
+        if (replyAt >= 0 && loadedAt < 0)
             worstStall = std::max(worstStall, now - lastTick);
         lastTick = now;
     });
     ticker.start();
 
-    qint64 resetAt = -1;
     accounting::GrandLivrePage page(QStringLiteral("411"));
-    QObject::connect(page.table()->model(), &QAbstractItemModel::modelReset, &app, [&] {
-        if (replyAt >= 0 && resetAt < 0 && page.loaded())
-            resetAt = clock.elapsed();
-    });
     page.resize(1440, 900);
     PaintWatch watch;
+    // A large year is shown as it is read: the first paint of a list with rows counts, whole or not.
     watch.onPaint = [&] {
-        if (paintAt < 0 && replyAt >= 0 && page.loaded() && page.table()->model()->rowCount() > 0 && page.table()->isVisible())
+        if (paintAt < 0 && replyAt >= 0 && page.table()->model()->rowCount() > 0 && page.table()->isVisible()) {
             paintAt = clock.elapsed();
+            stallBeforePaint = std::max(worstStall, paintAt - lastTick);
+        }
     };
     page.table()->viewport()->installEventFilter(&watch);
     page.show();
@@ -192,21 +190,31 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the list was never painted\n");
         return 1;
     }
+    const qint64 firstRows = page.table()->model()->rowCount();
+    // Then the rest of the year, the interface still measured.
+    while (loadedAt < 0 && wait.elapsed() < 600'000) {
+        if (page.loaded()) {
+            loadedAt = clock.elapsed();
+            worstStall = std::max(worstStall, loadedAt - lastTick);
+            break;
+        }
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     qint64 shown = 0, shownDebit = 0;
     for (const accounting::LedgerAccount &acc : page.displayed()) {
         shown += acc.lines.size();
         shownDebit += acc.totalDebit();
     }
-    std::printf("ledger reply: %.1f MB\n", replyBytes / 1e6);
+    if (replyBytes > 0)
+        std::printf("ledger reply: %.1f MB\n", replyBytes / 1e6);
     std::printf("accounts shown: %lld, lines shown: %lld, table rows: %d\n", (long long)page.displayed().size(), (long long)shown,
                 page.table()->model()->rowCount());
     std::printf("debit of the shown lines: %lld cents, posted: %lld cents — %s\n", (long long)shownDebit, (long long)expectedDebit,
                 shownDebit == expectedDebit ? "exact" : "DIFFERENT");
-    std::printf("reply to first paint: %lld ms (longest interface stall meanwhile: %lld ms)\n", (long long)(paintAt - replyAt),
+    std::printf("reply to first paint: %lld ms, %lld rows then (longest interface stall meanwhile: %lld ms)\n", (long long)(paintAt - replyAt),
+                (long long)firstRows, (long long)stallBeforePaint);
+    std::printf("reply to the whole year shown: %lld ms (longest interface stall from the reply: %lld ms)\n", (long long)(loadedAt - replyAt),
                 (long long)worstStall);
-    if (resetAt >= 0)
-        std::printf("  of which: reply to the list's model filled %lld ms, then to the first paint %lld ms\n", (long long)(resetAt - replyAt),
-                    (long long)(paintAt - resetAt));
     std::printf("after first paint: %s\n", qPrintable(memory()));
 
     // Scrolling: page steps through the whole list, each repainted.
@@ -241,6 +249,7 @@ int main(int argc, char **argv)
         domain::FiscalYear y;
         y.id = yearId;
         y.year = 2026;
+        std::printf("ledger reply: %.1f MB (%.0f bytes a line)\n", r.body.size() / 1e6, double(r.body.size()) / std::max<qint64>(1, shown));
         QElapsedTimer one;
         one.start();
         const QJsonDocument doc = QJsonDocument::fromJson(r.body);

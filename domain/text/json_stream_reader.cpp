@@ -1,6 +1,11 @@
 #include "domain/text/json_stream_reader.h"
 
-#include <cstring>
+#include <algorithm>
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define VELTORA_JSON_SSE2 1
+#endif
 
 namespace veltora::domain {
 
@@ -27,6 +32,45 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// Scanners over the large replies: sixteen bytes a step where the processor allows, the rest
+// byte by byte. Each answers the first byte of interest at or after `p`, or `end`.
+
+// In a string: a quote, a backslash or a control character ends a plain run.
+inline const char *stringStop(const char *p, const char *end)
+{
+#ifdef VELTORA_JSON_SSE2
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), control = _mm_set1_epi8(0x1f);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
+                                         _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+        ++p;
+    return p;
+}
+
+// In a skipped string, where nothing is checked: a quote or a backslash.
+inline const char *skipStop(const char *p, const char *end)
+{
+#ifdef VELTORA_JSON_SSE2
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash))))
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\')
+        ++p;
+    return p;
 }
 
 void appendUtf8(QByteArray &out, char32_t code)
@@ -57,13 +101,13 @@ void JsonStreamReader::fail()
     m_name = {};
 }
 
-void JsonStreamReader::skipBlanks()
+Q_ALWAYS_INLINE void JsonStreamReader::skipBlanks()
 {
     while (m_pos < m_size && isBlank(m_data[m_pos]))
         ++m_pos;
 }
 
-bool JsonStreamReader::expect(char c)
+Q_ALWAYS_INLINE bool JsonStreamReader::expect(char c)
 {
     skipBlanks();
     if (m_pos < m_size && m_data[m_pos] == c) {
@@ -98,35 +142,35 @@ bool JsonStreamReader::beginObject()
         fail();
         return false;
     }
-    if (m_stack.size() >= kMaxDepth) {
+    if (m_depth >= kMaxDepth) {
         fail();
         return false;
     }
     ++m_pos;
-    m_stack.append(kObjectEmpty);
+    m_stack[m_depth++] = kObjectEmpty;
     return true;
 }
 
 bool JsonStreamReader::nextMember()
 {
-    if (m_error || m_stack.isEmpty() || (m_stack.back() != kObjectEmpty && m_stack.back() != kObjectUsed)) {
+    if (m_error || m_depth == 0 || (m_stack[m_depth - 1] != kObjectEmpty && m_stack[m_depth - 1] != kObjectUsed)) {
         fail();
         return false;
     }
     skipBlanks();
     if (m_pos < m_size && m_data[m_pos] == '}') {
         ++m_pos;
-        m_stack.chop(1);
+        --m_depth;
         return false;
     }
-    if (m_stack.back() == kObjectUsed && !expect(','))
+    if (m_stack[m_depth - 1] == kObjectUsed && !expect(','))
         return false;
     skipBlanks();
     QByteArrayView plain;
     if (!readStringBytes(m_nameBuffer, &plain) || !expect(':'))
         return false;
     m_name = plain.data() ? plain : QByteArrayView(m_nameBuffer);
-    m_stack.back() = kObjectUsed;
+    m_stack[m_depth - 1] = kObjectUsed;
     return true;
 }
 
@@ -136,30 +180,30 @@ bool JsonStreamReader::beginArray()
         fail();
         return false;
     }
-    if (m_stack.size() >= kMaxDepth) {
+    if (m_depth >= kMaxDepth) {
         fail();
         return false;
     }
     ++m_pos;
-    m_stack.append(kArrayEmpty);
+    m_stack[m_depth++] = kArrayEmpty;
     return true;
 }
 
 bool JsonStreamReader::nextElement()
 {
-    if (m_error || m_stack.isEmpty() || (m_stack.back() != kArrayEmpty && m_stack.back() != kArrayUsed)) {
+    if (m_error || m_depth == 0 || (m_stack[m_depth - 1] != kArrayEmpty && m_stack[m_depth - 1] != kArrayUsed)) {
         fail();
         return false;
     }
     skipBlanks();
     if (m_pos < m_size && m_data[m_pos] == ']') {
         ++m_pos;
-        m_stack.chop(1);
+        --m_depth;
         return false;
     }
-    if (m_stack.back() == kArrayUsed && !expect(','))
+    if (m_stack[m_depth - 1] == kArrayUsed && !expect(','))
         return false;
-    m_stack.back() = kArrayUsed;
+    m_stack[m_depth - 1] = kArrayUsed;
     return true;
 }
 
@@ -171,20 +215,15 @@ bool JsonStreamReader::readStringBytes(QByteArray &out, QByteArrayView *plain)
     }
     const qsizetype start = ++m_pos;
     // Most strings hold no escape: they are handed over in place.
-    while (m_pos < m_size) {
-        const char c = m_data[m_pos];
-        if (c == '"') {
-            *plain = QByteArrayView(m_data + start, m_pos - start);
-            ++m_pos;
-            return true;
-        }
-        if (c == '\\')
-            break;
-        if (static_cast<unsigned char>(c) < 0x20) {
-            fail();
-            return false;
-        }
+    m_pos = stringStop(m_data + m_pos, m_data + m_size) - m_data;
+    if (m_pos < m_size && m_data[m_pos] == '"') {
+        *plain = QByteArrayView(m_data + start, m_pos - start);
         ++m_pos;
+        return true;
+    }
+    if (m_pos < m_size && static_cast<unsigned char>(m_data[m_pos]) < 0x20) {
+        fail();
+        return false;
     }
     *plain = QByteArrayView();
     out.clear();
@@ -265,20 +304,17 @@ bool JsonStreamReader::skipString()
         return false;
     }
     ++m_pos;
-    // Skipped texts are only delimited, not checked: the closing quote is the first one that
-    // follows an even run of backslashes. Most of a large reply is stepped over this way.
-    while (m_pos < m_size) {
-        const void *found = std::memchr(m_data + m_pos, '"', size_t(m_size - m_pos));
-        if (!found)
-            break;
-        const qsizetype quote = static_cast<const char *>(found) - m_data;
-        qsizetype slashes = 0;
-        while (quote - 1 - slashes >= m_pos && m_data[quote - 1 - slashes] == '\\')
-            ++slashes;
-        m_pos = quote + 1;
-        if (slashes % 2 == 0)
+    // Skipped texts are only delimited, not checked: a backslash takes the byte after it, the
+    // first other quote closes. Most of a large reply is stepped over this way.
+    const char *p = m_data + m_pos, *end = m_data + m_size;
+    while ((p = skipStop(p, end)) < end) {
+        if (*p == '"') {
+            m_pos = p + 1 - m_data;
             return true;
+        }
+        p += std::min<qsizetype>(2, end - p);
     }
+    m_pos = m_size;
     fail();
     return false;
 }
@@ -406,21 +442,75 @@ void JsonStreamReader::skipValue()
         // Stepped over by its delimiters only: brackets counted outside texts, nothing checked
         // inside, which is what lets a reader pass a large member it does not want quickly.
         qsizetype depth = 0;
-        while (m_pos < m_size) {
-            const char c = m_data[m_pos];
-            if (c == '"') {
-                if (!skipString())
-                    return;
+        bool inText = false, escaped = false;
+        const char *p = m_data + m_pos, *const end = m_data + m_size;
+        auto step = [&](char c) { // true once the value's last bracket is passed
+            if (inText) {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inText = false;
+            } else if (c == '"') {
+                inText = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                return true;
+            }
+            return false;
+        };
+#ifdef VELTORA_JSON_SSE2
+        // Sixteen bytes a step: a running xor of the quotes tells the bytes inside texts, the
+        // brackets outside them count. A block holding a backslash goes byte by byte.
+        const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), openO = _mm_set1_epi8('{'), openA = _mm_set1_epi8('['),
+                      closeO = _mm_set1_epi8('}'), closeA = _mm_set1_epi8(']');
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            if (escaped || _mm_movemask_epi8(_mm_cmpeq_epi8(v, slash)) != 0) {
+                for (int i = 0; i < 16; ++i)
+                    if (step(p[i])) {
+                        m_pos = p + i + 1 - m_data;
+                        return;
+                    }
+                p += 16;
                 continue;
             }
-            ++m_pos;
-            if (c == '{' || c == '[') {
-                ++depth;
-            } else if (c == '}' || c == ']') {
-                if (--depth == 0)
-                    return;
+            unsigned inside = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+            inside ^= inside << 1;
+            inside ^= inside << 2;
+            inside ^= inside << 4;
+            inside ^= inside << 8;
+            if (inText)
+                inside = ~inside;
+            inside &= 0xffffu;
+            const unsigned opens = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, openO), _mm_cmpeq_epi8(v, openA)))) & ~inside;
+            const unsigned closes = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, closeO), _mm_cmpeq_epi8(v, closeA)))) & ~inside;
+            if (closes == 0) {
+                for (unsigned m = opens; m != 0; m &= m - 1) // seldom more than one
+                    ++depth;
+            } else {
+                for (unsigned m = opens | closes; m != 0; m &= m - 1) {
+                    const int i = __builtin_ctz(m);
+                    if (opens & (1u << i)) {
+                        ++depth;
+                    } else if (--depth == 0) {
+                        m_pos = p + i + 1 - m_data;
+                        return;
+                    }
+                }
             }
+            inText = (inside >> 15) & 1u;
+            p += 16;
         }
+#endif
+        for (; p < end; ++p)
+            if (step(*p)) {
+                m_pos = p + 1 - m_data;
+                return;
+            }
+        m_pos = m_size;
         fail();
         return;
     }
@@ -446,7 +536,7 @@ void JsonStreamReader::skipValue()
 
 bool JsonStreamReader::atEnd()
 {
-    if (m_error || !m_stack.isEmpty())
+    if (m_error || m_depth != 0)
         return false;
     skipBlanks();
     return m_pos == m_size;

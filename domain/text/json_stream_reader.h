@@ -78,7 +78,8 @@ private:
     // Deeper nesting than this is refused rather than followed.
     static constexpr int kMaxDepth = 256;
     // Per open container: whether a value was read in it (so a comma is due before the next).
-    QByteArray m_stack; // 'o' / 'a' then '+' once the container holds a value
+    char m_stack[kMaxDepth]; // see the marks in the source
+    int m_depth = 0;
 };
 
 } // namespace veltora::domain

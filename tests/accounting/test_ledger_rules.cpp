@@ -39,6 +39,25 @@ const LedgerAccount *find(const QList<LedgerAccount> &list, const QString &accou
             return &a;
     return nullptr;
 }
+// The accounts a stream gives against those of the document, field by field.
+void sameAccounts(const QList<LedgerAccount> &streamed, const QList<LedgerAccount> &fromDocument)
+{
+    QCOMPARE(streamed.size(), fromDocument.size());
+    for (int i = 0; i < streamed.size(); ++i) {
+        const LedgerAccount &s = streamed[i], &d = fromDocument[i];
+        QCOMPARE(s.account, d.account);
+        QCOMPARE(s.label, d.label);
+        QCOMPARE(s.opening, d.opening);
+        QCOMPARE(s.showsOpening, d.showsOpening);
+        QCOMPARE(s.lines.size(), d.lines.size());
+        for (int j = 0; j < s.lines.size(); ++j) {
+            const LedgerLine &a = s.lines[j], &b = d.lines[j];
+            QCOMPARE((QStringList{a.id, a.date.toString(Qt::ISODate), a.journalCode, a.reference, a.label, a.lettrage, a.fyId}),
+                     (QStringList{b.id, b.date.toString(Qt::ISODate), b.journalCode, b.reference, b.label, b.lettrage, b.fyId}));
+            QCOMPARE((QList<qint64>{a.debit, a.credit, a.running, a.fyYear}), (QList<qint64>{b.debit, b.credit, b.running, b.fyYear}));
+        }
+    }
+}
 } // namespace
 
 class TestLedgerRules : public QObject
@@ -118,26 +137,74 @@ private slots:
             bytes.append(YearReply{r.year, {}, R"({"success":true,"data":)" + data + R"(,"meta":{"x":[1,2]}})"});
         }
         const QList<LedgerAccount> fromDocument = mergeLedger(ledger), streamed = mergeLedger(bytes);
-        QCOMPARE(streamed.size(), fromDocument.size());
-        for (int i = 0; i < streamed.size(); ++i) {
-            const LedgerAccount &s = streamed[i], &d = fromDocument[i];
-            QCOMPARE(s.account, d.account);
-            QCOMPARE(s.label, d.label);
-            QCOMPARE(s.opening, d.opening);
-            QCOMPARE(s.showsOpening, d.showsOpening);
-            QCOMPARE(s.lines.size(), d.lines.size());
-            for (int j = 0; j < s.lines.size(); ++j) {
-                const LedgerLine &a = s.lines[j], &b = d.lines[j];
-                QCOMPARE((QStringList{a.id, a.date.toString(Qt::ISODate), a.journalCode, a.reference, a.label, a.lettrage, a.fyId}),
-                         (QStringList{b.id, b.date.toString(Qt::ISODate), b.journalCode, b.reference, b.label, b.lettrage, b.fyId}));
-                QCOMPARE((QList<qint64>{a.debit, a.credit, a.running, a.fyYear}), (QList<qint64>{b.debit, b.credit, b.running, b.fyYear}));
-            }
-        }
+        sameAccounts(streamed, fromDocument);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(find(streamed, "411000000")->opening, 123456);
         QCOMPARE(find(streamed, "411000000")->lines[0].credit, 13); // the 1st of March comes first
         bool ok = true;
         QVERIFY(ledgerAccountsFromReply("{\"data\":{\"comptes\":[{\"account\":\"411", y1, &ok).isEmpty());
         QVERIFY(!ok);
+    }
+
+    // Texts shared between lines and days read from their digits: a long year of repeated,
+    // distinct, escaped and odd values reads as the document gives it, line by line.
+    void streamedTextsAndDays()
+    {
+        const domain::FiscalYear y = year(2025, "y");
+        const QStringList days{"2025-03-01", "2025-03-01", "2025-03-02T10:00:00Z", "2025-3-04", "", "2025-02-30", "2025-03-02", "2025-03-02"};
+        QJsonArray comptes;
+        for (int c = 0; c < 3; ++c) {
+            QJsonArray lines;
+            for (int i = 0; i < 4000; ++i) {
+                QJsonObject l = ln(QStringLiteral("l%1-%2").arg(c).arg(i), days[i % days.size()], (i % 5) * 10.25, (i % 3) * 0.5,
+                                   i % 4 == 0 ? QStringLiteral("A%1").arg(i % 9) : QString());
+                l["label"] = i % 7 == 0 ? QStringLiteral("Ventes")
+                           : i % 7 == 1 ? QStringLiteral("Facture n°%1 — \"spéciale\" \\ %2").arg(i).arg(c)
+                                        : QStringLiteral("Facture %1").arg(i % 1500);
+                l["reference"] = i % 11 == 0 ? QJsonValue() : QJsonValue(QStringLiteral("FA-%1").arg(i / 3));
+                l["journalCode"] = i % 2 ? "VTE" : "BNQ";
+                lines.append(l);
+            }
+            comptes.append(compte(QStringLiteral("41100%1").arg(c), 12.5 * c, lines));
+        }
+        const YearReply document = ledgerReply(y, comptes);
+        const QByteArray body = R"({"success":true,"data":)" + QJsonDocument(document.data).toJson(QJsonDocument::Compact) + "}";
+        QVERIFY(body.contains("\\\\") && body.contains("\\\""));
+        sameAccounts(mergeLedger({YearReply{y, {}, body}}), mergeLedger({document}));
+    }
+
+    // A year shown as it is read: its groups put end to end are the merged ledger; a reply whose
+    // accounts are not in order, or no reply at all, says so.
+    void groupsAsTheyAreRead()
+    {
+        const domain::FiscalYear y = year(2025, "y");
+        auto body = [&y](const QStringList &accounts) {
+            QJsonArray comptes;
+            for (int c = 0; c < accounts.size(); ++c) {
+                QJsonArray lines;
+                for (int i = 0; i < 3 + c; ++i) // lines out of date order inside an account
+                    lines.append(ln(QStringLiteral("%1-%2").arg(c).arg(i), QStringLiteral("2025-0%1-10").arg(9 - (i * 5) % 9), 10.5 * (i + 1), i % 2 ? 3.25 : 0));
+                comptes.append(compte(accounts[c], c == 2 ? 0 : 100.1 * c, c == 2 ? QJsonArray() : lines));
+            }
+            return YearReply{y, {}, R"({"success":true,"data":)" + QJsonDocument(QJsonObject{{"comptes", comptes}}).toJson(QJsonDocument::Compact) + "}"};
+        };
+        const QStringList ordered{"401000000", "411000000", "411500000", "521000000", "601000000", "701000000"};
+        const YearReply reply = body(ordered);
+        QList<QList<LedgerAccount>> groups;
+        QCOMPARE(readLedgerInGroups(reply.body, y, 4, 10, [&groups](QList<LedgerAccount> g) { groups.append(g); }), LedgerGroups::Complete);
+        QList<LedgerAccount> joined;
+        QList<qsizetype> sizes;
+        for (const QList<LedgerAccount> &g : groups) {
+            joined.append(g);
+            sizes.append(g.size());
+        }
+        QCOMPARE(sizes, (QList<qsizetype>{2, 2, 1})); // 3+4 lines first, then 6+7 (the empty account left out), then 8
+        sameAccounts(joined, mergeLedger({reply}));
+
+        for (const QStringList &disorder : {QStringList{"411000000", "401000000"}, QStringList{"411000000", "411000000"}})
+            QCOMPARE(readLedgerInGroups(body(disorder).body, y, 1, 1, [](QList<LedgerAccount>) {}), LedgerGroups::OutOfOrder);
+        QCOMPARE(readLedgerInGroups(reply.body.left(reply.body.size() - 2), y, 1, 1, [](QList<LedgerAccount>) {}), LedgerGroups::Refused);
     }
 
     // A March–April range: the balance-sheet account runs from its opening, a product from 0.

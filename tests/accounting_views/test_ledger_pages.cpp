@@ -4,11 +4,13 @@
 // pdftotext. With LEDGER_SCREENSHOTS=folder the views are also saved as PNG pictures.
 #include "client/accounting/views/balance_page.h"
 #include "client/accounting/views/grand_livre_page.h"
+#include "client/accounting/views/ledger_model.h"
 #include "client/accounting/views/ledger_range_bar.h"
 #include "client/core/api_client.h"
 #include "client/core/session.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/output/views/pdf_print.h"
+#include "domain/money/money.h"
 #include "tests/support/http_call.h"
 #include "tests/support/test_service.h"
 
@@ -174,6 +176,66 @@ private slots:
         for (const LedgerAccount &a : page.displayed())
             QVERIFY(a.account.startsWith("6") || a.account.startsWith("7"));
         QVERIFY(page.table()->isVisible());
+    }
+
+    // A large year is shown as it is read (here from a few lines on): while groups arrive the
+    // counters say they are partial and nothing is printed; once whole, every account's totals
+    // and balance are the service's trial balance to the cent, and the same as a whole read.
+    void yearShownAsItIsRead()
+    {
+        GrandLivrePage::setReadingSizes(0, 10, 25);
+        auto restore = qScopeGuard([] { GrandLivrePage::setReadingSizes(1'000'000, 2'000, 40'000); });
+        GrandLivrePage page;
+        page.resize(1400, 860);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY_WITH_TIMEOUT(page.loaded(), 20000);
+        int groups = 0;
+        bool partialShown = true;
+        connect(page.model(), &QAbstractItemModel::rowsInserted, &page, [&] {
+            ++groups;
+            partialShown = partialShown && page.tabs()->tabText(0).endsWith("…)") && !page.printButton()->isEnabled() && page.table()->isVisible();
+        });
+        page.rangeBar()->setRange(QDate(2025, 1, 1), QDate(2025, 12, 31));
+        QTRY_VERIFY_WITH_TIMEOUT(page.loaded() && !page.accounts().isEmpty(), 20000);
+        QVERIFY(groups > 1);
+        QVERIFY(partialShown);
+        QVERIFY(!page.tabs()->tabText(0).contains("…"));
+        QVERIFY(page.printButton()->isEnabled());
+        QCOMPARE(page.model()->accounts().size(), page.accounts().size());
+
+        const HttpResult b = jsonCall(m_network, "GET", m_service.baseUrl() + "/accounting/balance-journal?fiscalYearId=" + m_y1 +
+                                                            "&from=2025-01-01&to=2025-12-31", m_account.accessToken, {});
+        QCOMPARE(b.status, 200);
+        QHash<QString, QJsonObject> rows;
+        for (const QJsonValue &r : b.json.value("data")["rows"].toArray())
+            rows.insert(r["account"].toString(), r.toObject());
+        QCOMPARE(page.accounts().size(), rows.size());
+        for (const LedgerAccount &a : page.accounts()) {
+            const QJsonObject r = rows.value(a.account);
+            QVERIFY2(!r.isEmpty(), qPrintable(a.account));
+            QCOMPARE(a.totalDebit(), domain::toCents(r["totalDebit"]));
+            QCOMPARE(a.totalCredit(), domain::toCents(r["totalCredit"]));
+            QCOMPARE(a.balance(), domain::toCents(r["soldeDebiteur"]) - domain::toCents(r["soldeCrediteur"]));
+            if (!a.lines.isEmpty())
+                QCOMPARE(a.lines.last().running, a.balance());
+        }
+
+        // The same year read whole, on the interface thread.
+        GrandLivrePage::setReadingSizes(1'000'000, 2'000, 40'000);
+        GrandLivrePage whole;
+        QTRY_VERIFY_WITH_TIMEOUT(whole.loaded(), 20000);
+        whole.rangeBar()->setRange(QDate(2025, 1, 1), QDate(2025, 12, 31));
+        QTRY_VERIFY_WITH_TIMEOUT(whole.loaded() && !whole.accounts().isEmpty(), 20000);
+        QCOMPARE(whole.accounts().size(), page.accounts().size());
+        for (int i = 0; i < whole.accounts().size(); ++i) {
+            const LedgerAccount &x = whole.accounts()[i], &y = page.accounts()[i];
+            QCOMPARE(x.account, y.account);
+            QCOMPARE(x.lines.size(), y.lines.size());
+            for (int j = 0; j < x.lines.size(); ++j)
+                QCOMPARE((QList<qint64>{x.lines[j].debit, x.lines[j].credit, x.lines[j].running}),
+                         (QList<qint64>{y.lines[j].debit, y.lines[j].credit, y.lines[j].running}));
+        }
     }
 
     // Matching from the selection bar, then release from the badge.

@@ -4,6 +4,7 @@
 #include "domain/text/json_stream_reader.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -79,6 +80,14 @@ private slots:
         QTest::newRow("numbers") << QByteArray("[0,-0,1.5e3,-2E-2,1e+10,0.125,123456789012345678]")
                                  << QStringLiteral("[n(0),n(-0),n(1.5e3),n(-2E-2),n(1e+10),n(0.125),n(123456789012345678)]");
         QTest::newRow("a bare value") << QByteArray(" 42 ") << QStringLiteral("n(42)");
+        // Long texts are scanned by blocks: what ends a plain run past the first block.
+        QTest::newRow("long text, escape past a block") << j("['abcdefghijklmnopqrstuvwxyz\\n0123456789\\u00e9']")
+                                                        << QStringLiteral("[s(abcdefghijklmnopqrstuvwxyz\n0123456789é)]");
+        QTest::newRow("long text, quote on a block's last byte") << j("['abcdefghijklmn','x']") << QStringLiteral("[s(abcdefghijklmn),s(x)]");
+        QTest::newRow("long UTF-8 text") << QByteArray("[\"Écriture de régularisation — été 2026\"]")
+                                         << QStringLiteral("[s(Écriture de régularisation — été 2026)]");
+        QTest::newRow("fault: control byte past a block") << QByteArray("[\"abcdefghijklmnopqrst\x01uv\"]") << QStringLiteral("ERROR");
+        QTest::newRow("fault: long text never closed") << QByteArray("[\"abcdefghijklmnopqrstuvwxyz0123456789") << QStringLiteral("ERROR");
         const QByteArray faults[] = {"", "[01]", "[1.]", "[.5]", "[-]", "[1e]", "[+1]", "[1a]", "[\"abc", "[\"a\tb\"]",
                                      j("['\\x']"), j("['\\u12g4']"), j("['\\u12']"), "[1,]", j("{'a':1,}"), j("{'a' 1}"),
                                      "[1 2]", "{,}", "{} x", "[tru]", "[nul]", "{\"a\":}", "[", "{\"a\":1", "[1]]", "{1:2}"};
@@ -105,6 +114,23 @@ private slots:
         QVERIFY(r.atEnd());
         QCOMPARE(want, QStringLiteral("yes"));
 
+        // Skipped texts longer than a block, with escaped quotes, backslashes and brackets inside.
+        const QByteArray longSkip = j("{'x':[{'s':'0123456789abcdef\\'}]0123456789abcdef\\\\'}],'t':'0123456789abcdef0123\\\\','want':'yes'}");
+        JsonStreamReader s(longSkip);
+        want.clear();
+        QVERIFY(s.beginObject());
+        while (s.nextMember())
+            s.name() == "want" ? void(want = s.readString()) : s.skipValue();
+        QVERIFY(s.atEnd());
+        QCOMPARE(want, QStringLiteral("yes"));
+        for (const QByteArray &cut : {j("{'x':['0123456789abcdef0123\\']}"), j("{'x':['0123456789abcdef01234567\\")}) {
+            JsonStreamReader c(cut);
+            QVERIFY(c.beginObject());
+            QVERIFY(c.nextMember());
+            c.skipValue();
+            QVERIFY(c.hasError());
+        }
+
         const QByteArray cut = j("{'x':[1,2");
         JsonStreamReader broken(cut);
         QVERIFY(broken.beginObject());
@@ -113,6 +139,36 @@ private slots:
         QVERIFY(broken.hasError());
         QVERIFY(!broken.nextMember());
         QVERIFY(!broken.atEnd());
+    }
+
+    // Large skipped values are stepped over by blocks: texts holding brackets and quotes across
+    // the blocks' edges, at every alignment, end where the value ends; a cut value is a fault.
+    void skipsLongValuesAtAnyAlignment()
+    {
+        QJsonArray items;
+        for (int i = 0; i < 40; ++i)
+            items.append(QJsonObject{{"t", QString(i, QLatin1Char('a')) + (i % 3 ? "]}" : "{[") + QString(i % 7, QLatin1Char('b'))},
+                                     {"n", i * 1.5},
+                                     {"e", i % 5 == 0 ? QStringLiteral("q\"\\") : QString()},
+                                     {"k", QJsonArray{QJsonObject{}, QJsonArray{}, i}}});
+        const QByteArray value = QJsonDocument(items).toJson(QJsonDocument::Compact);
+        for (int shift = 0; shift < 16; ++shift) {
+            const QByteArray json = "{\"x\":" + QByteArray(shift, ' ') + value + ",\"want\":\"yes\"}";
+            JsonStreamReader r(json);
+            QString want;
+            QVERIFY(r.beginObject());
+            while (r.nextMember())
+                r.name() == "want" ? void(want = r.readString()) : r.skipValue();
+            QVERIFY2(r.atEnd() && want == QStringLiteral("yes"), qPrintable(QString::number(shift)));
+            // Cut anywhere inside the value: never an end found past the bytes.
+            for (int cut = 1; cut < value.size(); cut += 7) {
+                const QByteArray part = "{\"x\":" + QByteArray(shift, ' ') + value.left(cut);
+                JsonStreamReader c(part);
+                QVERIFY(c.beginObject() && c.nextMember());
+                c.skipValue();
+                QVERIFY2(c.hasError(), qPrintable(QStringLiteral("%1 %2").arg(shift).arg(cut)));
+            }
+        }
     }
 
     // Amounts read from the stream are the cents a document gives for the same value.

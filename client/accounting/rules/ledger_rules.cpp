@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 
 namespace veltora::accounting {
@@ -76,36 +78,87 @@ void runBalances(LedgerAccount &account)
 namespace {
 using Kind = domain::JsonStreamReader::Kind;
 
-// Texts many lines repeat (journals, labels, matching codes, days) are made once and shared.
+// Texts many lines repeat (journals, references, labels, matching codes) are made once and
+// shared. A fixed table keyed by the bytes' hash keeps the last text of each slot: repeats close
+// together are found, a year of distinct labels costs neither a growing table nor its memory.
 class LedgerTexts
 {
 public:
+    LedgerTexts() : m_slots(kSlots) {}
+
     QString take(domain::JsonStreamReader &r)
     {
         const QByteArrayView bytes = r.readStringUtf8();
         if (!r.inPlace())
             return QString::fromUtf8(bytes);
-        auto it = m_texts.constFind(bytes);
-        if (it == m_texts.constEnd())
-            it = m_texts.insert(bytes, QString::fromUtf8(bytes));
-        return *it;
+        if (bytes.isEmpty())
+            return QString();
+        Slot &slot = m_slots[hash(bytes) & (kSlots - 1)];
+        if (slot.key.size() != bytes.size() || std::memcmp(slot.key.data(), bytes.data(), size_t(bytes.size())) != 0) {
+            slot.key = bytes;
+            slot.text = QString::fromUtf8(bytes);
+        }
+        return slot.text;
     }
+    // Lines come by date within an account: the day before is most often the same.
     QDate day(domain::JsonStreamReader &r)
     {
         QByteArrayView bytes = r.readStringUtf8();
         bytes = bytes.first(qMin<qsizetype>(10, bytes.size()));
         if (!r.inPlace())
             return domain::parseIsoDate(QString::fromUtf8(bytes));
-        auto it = m_days.constFind(bytes);
-        if (it == m_days.constEnd())
-            it = m_days.insert(bytes, domain::parseIsoDate(QString::fromUtf8(bytes)));
-        return *it;
+        if (bytes.size() == m_lastDayKey.size() && std::memcmp(bytes.data(), m_lastDayKey.data(), size_t(bytes.size())) == 0)
+            return m_lastDay;
+        m_lastDayKey = bytes;
+        m_lastDay = isoDay(bytes);
+        return m_lastDay;
     }
 
 private:
-    QHash<QByteArrayView, QString> m_texts; // keys point into the reply, alive while it is read
-    QHash<QByteArrayView, QDate> m_days;
+    static constexpr qsizetype kSlots = 4096;
+    struct Slot
+    {
+        QByteArrayView key; // points into the reply, alive while it is read
+        QString text;
+    };
+    static quint32 hash(QByteArrayView bytes)
+    {
+        quint32 h = 2166136261u;
+        for (const char c : bytes)
+            h = (h ^ quint8(c)) * 16777619u;
+        return h ^ (h >> 15);
+    }
+    // "YYYY-MM-DD" read from its digits; anything else as the document path reads it.
+    static QDate isoDay(QByteArrayView b)
+    {
+        auto digits = [b](int from, int n) {
+            int v = 0;
+            for (int i = from; i < from + n; ++i) {
+                if (b[i] < '0' || b[i] > '9')
+                    return -1;
+                v = v * 10 + (b[i] - '0');
+            }
+            return v;
+        };
+        if (b.size() == 10 && b[4] == '-' && b[7] == '-') {
+            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+            if (y >= 0 && m >= 0 && d >= 0)
+                return QDate(y, m, d);
+        }
+        return domain::parseIsoDate(QString::fromUtf8(b));
+    }
+
+    QList<Slot> m_slots;
+    QByteArrayView m_lastDayKey;
+    QDate m_lastDay;
 };
+
+// A member's name against a literal, its length known at compile time.
+template <qsizetype N>
+bool named(QByteArrayView name, const char (&literal)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
 
 void readLedgerLines(domain::JsonStreamReader &r, LedgerTexts &texts, const domain::FiscalYear &year, QList<LedgerLine> &out)
 {
@@ -119,21 +172,21 @@ void readLedgerLines(domain::JsonStreamReader &r, LedgerTexts &texts, const doma
         LedgerLine l;
         while (r.nextMember()) {
             const QByteArrayView n = r.name();
-            if (n == "id")
+            if (named(n, "id"))
                 l.id = r.readString();
-            else if (n == "date")
+            else if (named(n, "date"))
                 l.date = texts.day(r);
-            else if (n == "journalCode")
+            else if (named(n, "journalCode"))
                 l.journalCode = texts.take(r);
-            else if (n == "reference")
+            else if (named(n, "reference"))
                 l.reference = texts.take(r);
-            else if (n == "label")
+            else if (named(n, "label"))
                 l.label = texts.take(r);
-            else if (n == "debit")
+            else if (named(n, "debit"))
                 l.debit = domain::readCents(r);
-            else if (n == "credit")
+            else if (named(n, "credit"))
                 l.credit = domain::readCents(r);
-            else if (n == "lettrage")
+            else if (named(n, "lettrage"))
                 l.lettrage = texts.take(r);
             else
                 r.skipValue();
@@ -190,9 +243,11 @@ QList<LedgerAccount> ledgerAccountsFromJson(const YearReply &r)
 }
 } // namespace
 
-QList<LedgerAccount> ledgerAccountsFromReply(QByteArrayView body, const domain::FiscalYear &year, bool *ok)
+namespace {
+// Walks a year's reply, handing each account over as soon as it is read; false when the bytes
+// are no ledger reply (or `each` asked to stop by answering false).
+bool readAccounts(QByteArrayView body, const domain::FiscalYear &year, const std::function<bool(LedgerAccount &&)> &each)
 {
-    QList<LedgerAccount> out;
     LedgerTexts texts;
     domain::JsonStreamReader r(body);
     if (r.beginObject()) {
@@ -215,15 +270,80 @@ QList<LedgerAccount> ledgerAccountsFromReply(QByteArrayView body, const domain::
                     }
                     LedgerAccount a;
                     readCompte(r, texts, year, a);
-                    out.append(std::move(a));
+                    if (!each(std::move(a)))
+                        return false;
                 }
             }
         }
     }
-    const bool good = r.atEnd();
+    return r.atEnd();
+}
+
+bool byDate(const LedgerLine &x, const LedgerLine &y)
+{
+    return x.date < y.date;
+}
+
+// An account once all its lines are in: shown with its opening or not, lines by date (equal
+// days keep their order), balance run. False when it has nothing to show.
+bool finish(LedgerAccount &a)
+{
+    if (a.lines.isEmpty() && a.opening == 0)
+        return false;
+    a.showsOpening = carriesBalance(a.account);
+    // The service sends each year's lines by date: only years put side by side need sorting.
+    if (!std::is_sorted(a.lines.cbegin(), a.lines.cend(), byDate))
+        std::stable_sort(a.lines.begin(), a.lines.end(), byDate);
+    runBalances(a);
+    return true;
+}
+} // namespace
+
+QList<LedgerAccount> ledgerAccountsFromReply(QByteArrayView body, const domain::FiscalYear &year, bool *ok)
+{
+    QList<LedgerAccount> out;
+    const bool good = readAccounts(body, year, [&out](LedgerAccount &&a) {
+        out.append(std::move(a));
+        return true;
+    });
     if (ok)
         *ok = good;
     return good ? out : QList<LedgerAccount>();
+}
+
+LedgerGroups readLedgerInGroups(QByteArrayView body, const domain::FiscalYear &year, qsizetype firstLines, qsizetype groupLines,
+                                const std::function<void(QList<LedgerAccount>)> &group)
+{
+    QList<LedgerAccount> pending;
+    qsizetype pendingLines = 0, limit = firstLines;
+    QString last;
+    bool first = true, inOrder = true;
+    const bool good = readAccounts(body, year, [&](LedgerAccount &&a) {
+        // Accounts come by number, each once: anything else is merged by mergeLedger instead.
+        if (!first && !(last < a.account)) {
+            inOrder = false;
+            return false;
+        }
+        first = false;
+        last = a.account;
+        if (!finish(a))
+            return true;
+        pendingLines += a.lines.size();
+        pending.append(std::move(a));
+        if (pendingLines >= limit) {
+            group(std::exchange(pending, {}));
+            pendingLines = 0;
+            limit = groupLines;
+        }
+        return true;
+    });
+    if (!inOrder)
+        return LedgerGroups::OutOfOrder;
+    if (!good)
+        return LedgerGroups::Refused;
+    if (!pending.isEmpty())
+        group(std::move(pending));
+    return LedgerGroups::Complete;
 }
 
 QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies, bool *ok)
@@ -251,16 +371,9 @@ QList<LedgerAccount> mergeLedger(const QList<YearReply> &replies, bool *ok)
         }
     }
     QList<LedgerAccount> out;
-    for (auto &[number, a] : byNumber) {
-        if (a.lines.isEmpty() && a.opening == 0)
-            continue;
-        const auto byDate = [](const LedgerLine &x, const LedgerLine &y) { return x.date < y.date; };
-        // The service sends each year's lines by date: only years put side by side need sorting.
-        if (!std::is_sorted(a.lines.cbegin(), a.lines.cend(), byDate))
-            std::stable_sort(a.lines.begin(), a.lines.end(), byDate);
-        runBalances(a);
-        out.append(std::move(a));
-    }
+    for (auto &[number, a] : byNumber)
+        if (finish(a))
+            out.append(std::move(a));
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <functional>
 
 namespace veltora::accounting {
 
@@ -78,6 +79,15 @@ void runBalances(LedgerAccount &account);
 // accounts in reply order, lines in reply order, balances not run. `ok` is false when the bytes
 // are no such reply.
 QList<LedgerAccount> ledgerAccountsFromReply(QByteArrayView body, const domain::FiscalYear &year, bool *ok = nullptr);
+
+// One year's reply read on a worker and shown as it is read: its accounts handed over in
+// reply order, each whole and finished as mergeLedger() finishes it, the first group once it
+// holds `firstLines` lines, the next ones by `groupLines`. OutOfOrder when the reply's accounts do
+// not come by ascending number, each once (what was handed over is then to be dropped and the
+// reply merged by mergeLedger()); Refused when the bytes are no ledger reply.
+enum class LedgerGroups { Complete, OutOfOrder, Refused };
+LedgerGroups readLedgerInGroups(QByteArrayView body, const domain::FiscalYear &year, qsizetype firstLines, qsizetype groupLines,
+                                const std::function<void(QList<LedgerAccount>)> &group);
 
 enum class LedgerTab { All, Clients, Suppliers, ChargesProducts };
 bool inLedgerTab(const QString &account, LedgerTab tab);

@@ -44,7 +44,10 @@ const QStringList kTabs{QStringLiteral("Grand Livre général"), QStringLiteral(
                         QStringLiteral("Grand Livre fournisseurs"), QStringLiteral("Charges et produits")};
 
 // Above this many bytes (some 5 000 lines) the replies are read off the interface thread.
-constexpr qsizetype kReadInBackground = 1'000'000;
+qsizetype kReadInBackground = 1'000'000;
+// A large year is shown once the accounts of a first screen are read, then filled by groups.
+qsizetype kFirstGroupLines = 2'000;
+qsizetype kGroupLines = 40'000;
 
 QString errorText(const core::ApiReply &r, const QString &fallback)
 {
@@ -120,7 +123,8 @@ GrandLivrePage::GrandLivrePage(const QString &compte, QWidget *parent) : QWidget
     m_state->setTextFormat(Qt::PlainText);
     m_state->setWordWrap(true);
     m_state->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_state);
+    // While the list is hidden the state line takes its room, so the bars above keep their place.
+    layout->addWidget(m_state, 1);
 
     m_model = new LedgerModel(this);
     m_model->setMoneyFormat([this](qint64 cents) { return money(cents); });
@@ -184,6 +188,13 @@ GrandLivrePage::GrandLivrePage(const QString &compte, QWidget *parent) : QWidget
     loadYears();
 }
 
+void GrandLivrePage::setReadingSizes(qsizetype backgroundBytes, qsizetype firstLines, qsizetype groupLines)
+{
+    kReadInBackground = backgroundBytes;
+    kFirstGroupLines = firstLines;
+    kGroupLines = groupLines;
+}
+
 QString GrandLivrePage::money(qint64 cents) const
 {
     if (const auto *context = frame::findHolder<frame::CompanyContext>(this))
@@ -224,6 +235,7 @@ void GrandLivrePage::load()
     m_accounts.clear();
     m_failed = false;
     m_reading = false;
+    m_filling = false;
     const QList<YearRange> ranges = yearRanges(m_covered, m_range->from(), m_range->to());
     m_pending = ranges.size();
     if (m_pending == 0) {
@@ -268,6 +280,33 @@ void GrandLivrePage::load()
             m_reading = true;
             QPointer<GrandLivrePage> self(this);
             const QList<YearReply> all = *replies;
+            if (all.size() == 1) {
+                // One year: its accounts are shown group by group as they are read.
+                m_filling = true;
+                rebuild();
+                QThreadPool::globalInstance()->start([self, one = all.first(), generation, first = kFirstGroupLines, next = kGroupLines] {
+                    const LedgerGroups read = readLedgerInGroups(one.body, one.year, first, next, [&](QList<LedgerAccount> group) {
+                        QMetaObject::invokeMethod(qApp, [self, group = std::move(group), generation]() mutable {
+                            if (self && generation == self->m_generation)
+                                self->appendLedger(std::move(group));
+                        });
+                    });
+                    if (read == LedgerGroups::OutOfOrder) {
+                        bool ok = false;
+                        QList<LedgerAccount> accounts = mergeLedger({one}, &ok);
+                        QMetaObject::invokeMethod(qApp, [self, accounts = std::move(accounts), generation, ok]() mutable {
+                            if (self && generation == self->m_generation)
+                                self->showLedger(std::move(accounts), ok);
+                        });
+                        return;
+                    }
+                    QMetaObject::invokeMethod(qApp, [self, generation, ok = read == LedgerGroups::Complete] {
+                        if (self && generation == self->m_generation)
+                            self->finishLedger(ok);
+                    });
+                });
+                return;
+            }
             QThreadPool::globalInstance()->start([self, all, generation] {
                 bool ok = false;
                 QList<LedgerAccount> accounts = mergeLedger(all, &ok);
@@ -280,9 +319,51 @@ void GrandLivrePage::load()
     }
 }
 
+void GrandLivrePage::appendLedger(QList<LedgerAccount> group)
+{
+    if (!m_filling)
+        return;
+    const bool first = m_accounts.isEmpty();
+    m_accounts.append(group);
+    if (first) {
+        rebuild();
+        return;
+    }
+    const LedgerTab tab = LedgerTab(std::max(0, m_tabs->currentIndex()));
+    QList<LedgerAccount> shown;
+    for (const LedgerAccount &a : std::as_const(group))
+        if (inLedgerTab(a.account, tab) && matchesSearch(a.account, a.label, m_search->text()))
+            shown.append(a);
+    if (m_model->accounts().isEmpty()) {
+        rebuild(); // nothing kept so far: the list replaces "Chargement…"
+        return;
+    }
+    for (int row : m_model->appendAccounts(shown))
+        m_table->setSpan(row, Date, 1, ColCount - 1);
+    showCounts(m_model->accounts().size());
+}
+
+void GrandLivrePage::finishLedger(bool ok)
+{
+    m_reading = false;
+    m_filling = false;
+    m_loadedOnce = true;
+    if (!ok) {
+        showLedger({}, false);
+        return;
+    }
+    if (m_model->accounts().isEmpty()) {
+        rebuild(); // the state line says what there is
+        return;
+    }
+    // The list already holds every account: only the counters become final.
+    showCounts(m_model->accounts().size());
+}
+
 void GrandLivrePage::showLedger(QList<LedgerAccount> accounts, bool ok)
 {
     m_reading = false;
+    m_filling = false;
     m_failed = !ok;
     m_accounts = ok ? std::move(accounts) : QList<LedgerAccount>();
     m_loadedOnce = true;
@@ -336,18 +417,6 @@ void GrandLivrePage::select(const QStringList &ids)
 void GrandLivrePage::rebuild()
 {
     const bool ro = readOnly();
-    QStringList years;
-    for (const domain::FiscalYear &y : m_covered)
-        years.append(QString::number(y.year));
-
-    // Tabs carry their counts.
-    for (int t = 0; t < kTabs.size(); ++t) {
-        int n = 0;
-        for (const LedgerAccount &a : m_accounts)
-            n += inLedgerTab(a.account, LedgerTab(t)) && matchesSearch(a.account, a.label, m_search->text()) ? 1 : 0;
-        m_tabs->setTabText(t, QStringLiteral("%1 (%2)").arg(kTabs[t]).arg(n));
-    }
-
     QStringList closed;
     for (const domain::FiscalYear &y : m_covered)
         if (domain::fiscal::isReadOnly(y.status))
@@ -358,14 +427,13 @@ void GrandLivrePage::rebuild()
                           .arg(closed.join(QStringLiteral(" · "))));
 
     const QList<LedgerAccount> shown = displayed();
-    m_header->setSubtitle(m_covered.isEmpty() ? QStringLiteral("Aucun exercice dans la plage sélectionnée")
-                                              : QStringLiteral("%1 compte(s) · exercice(s) %2").arg(shown.size()).arg(years.join(QStringLiteral(", "))));
-    m_print->setEnabled(!shown.isEmpty());
-    m_pdf->setEnabled(!shown.isEmpty());
+    showCounts(shown.size());
 
     QString state;
     if (m_covered.isEmpty())
         state = QStringLiteral("Aucun exercice dans cette plage\nModifiez les dates ou créez un exercice dans Paramètres.");
+    else if (m_filling && !shown.isEmpty())
+        state.clear(); // the accounts read so far are shown while the rest is read
     else if (m_pending > 0 || m_reading)
         state = QStringLiteral("Chargement…");
     else if (m_failed)
@@ -386,6 +454,27 @@ void GrandLivrePage::rebuild()
         m_table->setSpan(row, Date, 1, ColCount - 1);
     m_table->setColumnHidden(Lettre, false);
     updateSelectionBar();
+}
+
+void GrandLivrePage::showCounts(qsizetype shown)
+{
+    // While a large year is read the counts only grow: they say so, and nothing is printed yet.
+    const bool partial = m_reading;
+    const QString more = partial ? QStringLiteral("…") : QString();
+    for (int t = 0; t < kTabs.size(); ++t) {
+        int n = 0;
+        for (const LedgerAccount &a : std::as_const(m_accounts))
+            n += inLedgerTab(a.account, LedgerTab(t)) && matchesSearch(a.account, a.label, m_search->text()) ? 1 : 0;
+        m_tabs->setTabText(t, QStringLiteral("%1 (%2%3)").arg(kTabs[t]).arg(n).arg(more));
+    }
+    QStringList years;
+    for (const domain::FiscalYear &y : m_covered)
+        years.append(QString::number(y.year));
+    m_header->setSubtitle(m_covered.isEmpty() ? QStringLiteral("Aucun exercice dans la plage sélectionnée")
+                          : partial           ? QStringLiteral("%1 compte(s) lus, chargement en cours… · exercice(s) %2").arg(shown).arg(years.join(QStringLiteral(", ")))
+                                              : QStringLiteral("%1 compte(s) · exercice(s) %2").arg(shown).arg(years.join(QStringLiteral(", "))));
+    m_print->setEnabled(!partial && shown > 0);
+    m_pdf->setEnabled(!partial && shown > 0);
 }
 
 void GrandLivrePage::updateSelectionBar()

@@ -47,6 +47,9 @@ public:
     void select(const QStringList &ids);
     bool loaded() const { return m_pending == 0 && !m_reading && m_loadedOnce; }
     bool readOnly() const;
+    // Replies above `backgroundBytes` are read on a worker, a single year shown once
+    // `firstLines` lines are read, then by `groupLines`; tests lower them to see that path.
+    static void setReadingSizes(qsizetype backgroundBytes, qsizetype firstLines, qsizetype groupLines);
     // Writes the printed ledger of the displayed accounts (`partial`: unmatched party lines only).
     QByteArray printedLedger(bool partial) const;
 
@@ -55,6 +58,11 @@ private:
     void load();
     void rebuild();
     void showLedger(QList<LedgerAccount> accounts, bool ok);
+    // A large year shown as it is read: whole accounts come in groups, the counters say the
+    // reading goes on until finishLedger().
+    void appendLedger(QList<LedgerAccount> group);
+    void finishLedger(bool ok);
+    void showCounts(qsizetype shown);
     void onTick(int row, bool checked);
     void updateSelectionBar();
     void lettrer();
@@ -92,6 +100,7 @@ private:
     bool m_failed = false;
     bool m_loadedOnce = false;
     bool m_reading = false; // the replies are being read on a worker
+    bool m_filling = false; // … and the accounts already read are shown
 };
 
 } // namespace veltora::accounting

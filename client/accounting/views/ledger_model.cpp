@@ -34,20 +34,49 @@ void LedgerModel::setAccounts(QList<LedgerAccount> accounts, const QDate &from, 
     for (const LedgerAccount &a : std::as_const(m_accounts))
         total += a.lines.size() + 3;
     m_rows.reserve(total);
-    for (int ai = 0; ai < m_accounts.size(); ++ai) {
-        const LedgerAccount &a = m_accounts.at(ai);
-        m_rows.append({ai, -1, RowKind::Heading});
-        if (a.showsOpening)
-            m_rows.append({ai, -1, RowKind::Opening});
-        for (int li = 0; li < a.lines.size(); ++li)
-            m_rows.append({ai, li, RowKind::Line});
-        m_rows.append({ai, -1, RowKind::Totals});
-    }
+    for (int ai = 0; ai < m_accounts.size(); ++ai)
+        appendRows(ai);
     m_picked.fill(0, m_accounts.size());
     for (int ai = 0; ai < m_accounts.size() && !m_selected.isEmpty(); ++ai)
         for (const LedgerLine &l : m_accounts.at(ai).lines)
             m_picked[ai] += m_selected.contains(l.id) ? 1 : 0;
     endResetModel();
+}
+
+void LedgerModel::appendRows(int ai)
+{
+    const LedgerAccount &a = m_accounts.at(ai);
+    m_rows.append({ai, -1, RowKind::Heading});
+    if (a.showsOpening)
+        m_rows.append({ai, -1, RowKind::Opening});
+    for (int li = 0; li < a.lines.size(); ++li)
+        m_rows.append({ai, li, RowKind::Line});
+    m_rows.append({ai, -1, RowKind::Totals});
+}
+
+QVector<int> LedgerModel::appendAccounts(const QList<LedgerAccount> &more)
+{
+    QVector<int> headings;
+    if (more.isEmpty())
+        return headings;
+    qsizetype added = 0;
+    for (const LedgerAccount &a : more)
+        added += a.lines.size() + (a.showsOpening ? 3 : 2);
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, int(first + added - 1));
+    for (const LedgerAccount &a : more) {
+        m_accounts.append(a);
+        const int ai = int(m_accounts.size() - 1);
+        int picked = 0;
+        if (!m_selected.isEmpty())
+            for (const LedgerLine &l : a.lines)
+                picked += m_selected.contains(l.id) ? 1 : 0;
+        m_picked.append(picked);
+        headings.append(int(m_rows.size()));
+        appendRows(ai);
+    }
+    endInsertRows();
+    return headings;
 }
 
 void LedgerModel::setSelection(const QSet<QString> &selected)

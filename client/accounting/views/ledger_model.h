@@ -30,6 +30,9 @@ public:
     // `from` is the range's first day (the opening rows' text); `readOnly` drops the ticks'
     // use and changes the badges' hint.
     void setAccounts(QList<LedgerAccount> accounts, const QDate &from, bool readOnly);
+    // More accounts after those shown (a large range arriving in groups); answers the rows of
+    // their headings.
+    QVector<int> appendAccounts(const QList<LedgerAccount> &more);
     // Ticks follow the selection; only the tick column is repainted.
     void setSelection(const QSet<QString> &selected);
     void setMoneyFormat(std::function<QString(qint64)> format) { m_money = std::move(format); }
@@ -51,6 +54,7 @@ signals:
     void tickToggled(int row, bool checked);
 
 private:
+    void appendRows(int account);
     QString money(qint64 cents) const;
     QString balanceText(qint64 balance) const;
 
