@@ -41,7 +41,7 @@ function(veltora_add_pch)
   # Built with Qt Core's definitions only: a header precompiled with more module macros
   # (QT_GUI_LIB…) is refused by the compiler in targets that lack them.
   target_link_libraries(veltora_pch PRIVATE Qt6::Core)
-  set_target_properties(veltora_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set_target_properties(veltora_pch PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
   veltora_warnings(veltora_pch)
   # Named by <…> rather than through a header of the checkout: the generated header then names no
   # folder, every checkout compiles the same precompiled header (ccache hands out one copy), and
@@ -136,11 +136,17 @@ function(veltora_make_unity_batches target)
   target_sources(${target} PRIVATE ${batch_files})
 endfunction()
 
-# veltora_add_library(NAME SOURCES ... LIBS ...)
-# A static library rooted at the repository so includes read "client/core/x.h".
+# veltora_add_library(NAME SOURCES ... LIBS ... [NO_MOC])
+# A static library rooted at the repository so includes read "client/core/x.h". NO_MOC: none of
+# its classes has a meta-object (no Q_OBJECT, Q_GADGET or Q_NAMESPACE), so the moc step and its
+# compile are skipped; a class that needs one links with "undefined reference to vtable" until
+# NO_MOC goes.
 function(veltora_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MOC" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  if(ARG_NO_MOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   veltora_warnings(${name})
