@@ -4,6 +4,26 @@ function(veltora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# Writes a generated file only when its content changes, so that re-configuring leaves it (and
+# whatever is built from it) untouched.
+function(veltora_write_if_changed path content)
+  if(EXISTS ${path})
+    file(READ ${path} previous)
+    if(previous STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${content}")
+endfunction()
+
+# Qt Test without the two folder names it adds to every compile line (QT_TESTCASE_BUILDDIR and
+# QT_TESTCASE_SOURCEDIR, only read by QFINDTESTDATA, which no test uses: data files are found
+# through VELTORA_SOURCE_DIR). With them, no test object could be shared between checkouts.
+add_library(veltora_qt_test INTERFACE)
+target_link_libraries(veltora_qt_test INTERFACE $<LINK_ONLY:Qt6::Test> Qt6::Core)
+target_include_directories(veltora_qt_test SYSTEM INTERFACE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(veltora_qt_test INTERFACE QT_TESTLIB_LIB)
+
 # The Qt headers that most files include, compiled once (target veltora_pch) for the whole build.
 set(VELTORA_PCH_HEADERS
   <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QHash> <QtCore/QJsonArray>
@@ -21,7 +41,7 @@ function(veltora_add_pch)
   # Built with Qt Core's definitions only: a header precompiled with more module macros
   # (QT_GUI_LIB…) is refused by the compiler in targets that lack them.
   target_link_libraries(veltora_pch PRIVATE Qt6::Core)
-  set_target_properties(veltora_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  set_target_properties(veltora_pch PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
   veltora_warnings(veltora_pch)
   # Named by <…> rather than through a header of the checkout: the generated header then names no
   # folder, every checkout compiles the same precompiled header (ccache hands out one copy), and
@@ -48,15 +68,90 @@ function(veltora_use_pch target)
   endif()
 endfunction()
 
-# veltora_add_library(NAME SOURCES ... LIBS ...)
-# A static library rooted at the repository so includes read "client/core/x.h".
+# Compiles a target's sources in batches (one compiler run per VELTORA_UNITY_BATCH_SIZE files):
+# the headers they share are read once per batch. The batch files name the sources relative to
+# the checkout (CMake's own unity build writes absolute paths), so that their objects are shared
+# by every checkout through ccache. A file that cannot share a batch (a name that clashes with a
+# neighbour's) is marked SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt; files with
+# their own compile definitions or options are compiled alone too. The batches are made when the
+# folder's CMakeLists.txt has been read, so sources and marks added after the target count.
+function(veltora_use_unity target)
+  if(VELTORA_UNITY)
+    # Deferred arguments are read when the call runs: the target's name is written in now.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL veltora_make_unity_batches [[${target}]])")
+  endif()
+endfunction()
+
+function(veltora_make_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  set(batched "")
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE)
+    if(NOT path MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+    if(relative MATCHES "^\\.\\.")
+      continue()
+    endif()
+    set(alone FALSE)
+    foreach(property SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY COMPILE_DEFINITIONS COMPILE_OPTIONS
+                     COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(value ${path} ${property})
+      if(value)
+        set(alone TRUE)
+      endif()
+    endforeach()
+    if(NOT alone)
+      list(APPEND batched ${relative})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(index 0)
+  set(content "")
+  set(in_batch 0)
+  set(batch_files "")
+  foreach(relative ${batched})
+    string(APPEND content "#include \"${relative}\"\n")
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/${relative} PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL VELTORA_UNITY_BATCH_SIZE)
+      set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch_${index}.cpp)
+      veltora_write_if_changed(${file} "// Generated: sources of ${target} compiled together.\n${content}")
+      list(APPEND batch_files ${file})
+      math(EXPR index "${index} + 1")
+      set(content "")
+      set(in_batch 0)
+    endif()
+  endforeach()
+  if(in_batch GREATER 0)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch_${index}.cpp)
+    veltora_write_if_changed(${file} "// Generated: sources of ${target} compiled together.\n${content}")
+    list(APPEND batch_files ${file})
+  endif()
+  set_source_files_properties(${batch_files} PROPERTIES SKIP_AUTOGEN ON)
+  target_sources(${target} PRIVATE ${batch_files})
+endfunction()
+
+# veltora_add_library(NAME SOURCES ... LIBS ... [NO_MOC])
+# A static library rooted at the repository so includes read "client/core/x.h". NO_MOC: none of
+# its classes has a meta-object (no Q_OBJECT, Q_GADGET or Q_NAMESPACE), so the moc step and its
+# compile are skipped; a class that needs one links with "undefined reference to vtable" until
+# NO_MOC goes.
 function(veltora_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MOC" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  if(ARG_NO_MOC)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   veltora_warnings(${name})
   veltora_use_pch(${name})
+  veltora_use_unity(${name})
 endfunction()
 
 # veltora_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
@@ -64,7 +159,7 @@ endfunction()
 function(veltora_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE veltora_qt_test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   veltora_warnings(${name})
@@ -81,7 +176,7 @@ function(veltora_register_test test program)
   endif()
   set_tests_properties(${test} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTORA_SERVICE_BIN=${CMAKE_BINARY_DIR}/bin/veltora-service;VELTORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTORA_SERVICE_BIN=${CMAKE_BINARY_DIR}/bin/veltora-service;VELTORA_BUILD_DIR=${CMAKE_BINARY_DIR};VELTORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(ARG_LABELS)
     set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
@@ -137,8 +232,9 @@ function(veltora_add_folder_tests)
     if(NOT class)
       message(FATAL_ERROR "${t}: no QTEST_MAIN line names its test class")
     endif()
-    # The file's own main() (from QTEST_MAIN) becomes an entry point of the shared program.
-    set_source_files_properties(${t} PROPERTIES COMPILE_DEFINITIONS "main=veltora_test_entry_${base}")
+    # Compiled through the generated entry files below; kept in the target so that its "*.moc"
+    # include is generated.
+    set_source_files_properties(${t} PROPERTIES HEADER_FILE_ONLY ON)
     string(APPEND declarations "int veltora_test_entry_${base}(int, char **);\n")
     string(APPEND table "    {\"${class}\", \"${base}\", veltora_test_entry_${base}},\n")
     veltora_register_test(${folder}_${base} ${program} ARGS ${class}
@@ -150,10 +246,60 @@ function(veltora_add_folder_tests)
   set(VELTORA_TEST_TABLE "${table}")
   set(dispatcher ${CMAKE_CURRENT_BINARY_DIR}/${program}_main.cpp)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/test_main.cpp.in ${dispatcher} @ONLY)
+  set_source_files_properties(${dispatcher} PROPERTIES SKIP_AUTOGEN ON)
   add_executable(${program} ${tests} ${dispatcher})
-  target_link_libraries(${program} PRIVATE Qt6::Test ${ARG_LIBS})
+  set_target_properties(${program} PROPERTIES VELTORA_TEST_FILES "${tests}")
+  target_link_libraries(${program} PRIVATE veltora_qt_test ${ARG_LIBS})
   target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   veltora_warnings(${program})
-  # No shared precompiled headers here: the compiler refuses them where `main` is redefined.
+  veltora_use_pch(${program})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL veltora_make_test_entries [[${program}]])")
+endfunction()
+
+# Each test file's main() (from QTEST_MAIN) becomes an entry point of the folder's program. The
+# renaming lives in generated files that include the tests, rather than in a -D on the command
+# line: the shared precompiled headers are then accepted, the compile line is the same in every
+# checkout, and (with VELTORA_UNITY) several tests share one compiler run. A test marked
+# SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt gets an entry file of its own.
+function(veltora_make_test_entries program)
+  get_target_property(tests ${program} VELTORA_TEST_FILES)
+  set(size 1)
+  if(VELTORA_UNITY)
+    set(size ${VELTORA_UNITY_TEST_BATCH_SIZE})
+  endif()
+  set(batched "")
+  set(alone "")
+  foreach(t ${tests})
+    get_source_file_property(skip ${t} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      list(APPEND alone ${t})
+    else()
+      list(APPEND batched ${t})
+    endif()
+  endforeach()
+  set(last "")
+  if(batched)
+    list(GET batched -1 last)
+  endif()
+  set(entries "")
+  set(content "")
+  set(in_batch 0)
+  set(index 0)
+  foreach(t ${batched} ${alone})
+    get_filename_component(base ${t} NAME_WE)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${t})
+    string(APPEND content "#undef main\n#define main veltora_test_entry_${base}\n#include \"${relative}\"\n")
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL size OR t STREQUAL last OR t IN_LIST alone)
+      set(file ${CMAKE_CURRENT_BINARY_DIR}/${program}_entries/entries_${index}.cpp)
+      veltora_write_if_changed(${file} "// Generated: test mains renamed into entries of ${program}.\n${content}")
+      list(APPEND entries ${file})
+      math(EXPR index "${index} + 1")
+      set(content "")
+      set(in_batch 0)
+    endif()
+  endforeach()
+  set_source_files_properties(${entries} PROPERTIES SKIP_AUTOGEN ON)
+  target_sources(${program} PRIVATE ${entries})
 endfunction()

@@ -11,9 +11,11 @@
 // closing 10 934 999,50.
 namespace veltora::testing::treasury_fixture {
 
+// The checkout is named at run time (CTest sets VELTORA_SOURCE_DIR), not compiled in, so that the
+// test objects are the same in every checkout.
 inline QString path(const QString &name)
 {
-    return QStringLiteral(TREASURY_FIXTURES "/") + name;
+    return qEnvironmentVariable("VELTORA_SOURCE_DIR", QStringLiteral(".")) + QStringLiteral("/tests/treasury/fixtures/") + name;
 }
 
 inline QByteArray bytes(const QString &name)
