@@ -136,19 +136,20 @@ JsonStreamReader::Kind JsonStreamReader::peek()
     }
 }
 
-bool JsonStreamReader::beginObject()
+bool JsonStreamReader::beginContainer(Kind kind, char emptyState)
 {
-    if (peek() != Kind::Object) {
-        fail();
-        return false;
-    }
-    if (m_depth >= kMaxDepth) {
+    if (peek() != kind || m_depth >= kMaxDepth) {
         fail();
         return false;
     }
     ++m_pos;
-    m_stack[m_depth++] = kObjectEmpty;
+    m_stack[m_depth++] = emptyState;
     return true;
+}
+
+bool JsonStreamReader::beginObject()
+{
+    return beginContainer(Kind::Object, kObjectEmpty);
 }
 
 bool JsonStreamReader::nextMember()
@@ -176,17 +177,7 @@ bool JsonStreamReader::nextMember()
 
 bool JsonStreamReader::beginArray()
 {
-    if (peek() != Kind::Array) {
-        fail();
-        return false;
-    }
-    if (m_depth >= kMaxDepth) {
-        fail();
-        return false;
-    }
-    ++m_pos;
-    m_stack[m_depth++] = kArrayEmpty;
-    return true;
+    return beginContainer(Kind::Array, kArrayEmpty);
 }
 
 bool JsonStreamReader::nextElement()

@@ -58,6 +58,7 @@ public:
     qsizetype offset() const { return m_pos; }
 
 private:
+    bool beginContainer(Kind kind, char emptyState);
     void fail();
     void skipBlanks();
     // Before a value inside an array or object: the comma when one is due.
