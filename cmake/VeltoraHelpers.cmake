@@ -24,6 +24,30 @@ target_link_libraries(veltora_qt_test INTERFACE $<LINK_ONLY:Qt6::Test> Qt6::Core
 target_include_directories(veltora_qt_test SYSTEM INTERFACE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(veltora_qt_test INTERFACE QT_TESTLIB_LIB)
 
+# moc and rcc through small wrappers (cmake/moc.sh.in, cmake/rcc.sh.in): every moc step skips the
+# compiler's own include folders, every embedded resource gets a fixed date.
+function(veltora_wrap_qt_tools)
+  set(dropped "")
+  foreach(folder ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    list(APPEND dropped "\"-I${folder}\"")
+  endforeach()
+  list(JOIN dropped "|" dropped)
+  if(NOT dropped)
+    set(dropped "\"\"")
+  endif()
+  foreach(tool moc rcc)
+    get_target_property(real Qt6::${tool} LOCATION)
+    set(wrapper ${CMAKE_BINARY_DIR}/qt_tools/${tool})
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/${tool}.sh.in ${wrapper} @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+    get_target_property(configurations Qt6::${tool} IMPORTED_CONFIGURATIONS)
+    set_target_properties(Qt6::${tool} PROPERTIES IMPORTED_LOCATION ${wrapper})
+    foreach(configuration ${configurations} NONE)
+      set_target_properties(Qt6::${tool} PROPERTIES IMPORTED_LOCATION_${configuration} ${wrapper})
+    endforeach()
+  endforeach()
+endfunction()
+
 # The Qt headers that most files include, compiled once (target veltora_pch) for the whole build.
 set(VELTORA_PCH_HEADERS
   <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QHash> <QtCore/QJsonArray>
