@@ -160,6 +160,17 @@ function(veltora_make_unity_batches target)
   target_sources(${target} PRIVATE ${batch_files})
 endfunction()
 
+# A file added to a globbed folder re-configures the build but changed no file the moc step
+# depends on, so its moc output was never made ("x.moc: No such file"). The target's file list is
+# written (only when it changes) and read back through configure_file, which makes it one of the
+# folder's build files, and those are inputs of the moc step.
+function(veltora_moc_follows_sources target)
+  get_target_property(sources ${target} SOURCES)
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.sources)
+  veltora_write_if_changed(${list} "${sources}")
+  configure_file(${list} ${list}.read COPYONLY)
+endfunction()
+
 # veltora_add_library(NAME SOURCES ... LIBS ... [NO_MOC])
 # A static library rooted at the repository so includes read "client/core/x.h". NO_MOC: none of
 # its classes has a meta-object (no Q_OBJECT, Q_GADGET or Q_NAMESPACE), so the moc step and its
@@ -170,6 +181,8 @@ function(veltora_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   if(ARG_NO_MOC)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  else()
+    veltora_moc_follows_sources(${name})
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
@@ -183,6 +196,7 @@ endfunction()
 function(veltora_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  veltora_moc_follows_sources(${name})
   target_link_libraries(${name} PRIVATE veltora_qt_test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -272,6 +286,7 @@ function(veltora_add_folder_tests)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/test_main.cpp.in ${dispatcher} @ONLY)
   set_source_files_properties(${dispatcher} PROPERTIES SKIP_AUTOGEN ON)
   add_executable(${program} ${tests} ${dispatcher})
+  veltora_moc_follows_sources(${program})
   set_target_properties(${program} PROPERTIES VELTORA_TEST_FILES "${tests}")
   target_link_libraries(${program} PRIVATE veltora_qt_test ${ARG_LIBS})
   target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR})
