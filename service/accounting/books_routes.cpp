@@ -144,31 +144,41 @@ Reply deleteAccount(Context &c)
     const QVariantMap row = requireAccount(c);
     if (row.value(QStringLiteral("is_system")).toInt() != 0)
         throw HttpError(409, QStringLiteral("Compte système — non supprimable"), QStringLiteral("ACCOUNT_SYSTEM"));
-    if (c.db().selectOne("SELECT 1 FROM journal_lines WHERE company_id = ? AND account = ? LIMIT 1",
+    // Year by year, so that the totals index (company, year, account…) answers.
+    if (c.db().selectOne("SELECT 1 FROM journal_lines WHERE company_id = ?1 AND account = ?2"
+                         " AND fiscal_year_id IN (SELECT id FROM fiscal_years WHERE company_id = ?1) LIMIT 1",
                          {c.companyId(), row.value(QStringLiteral("numero"))}))
         throw HttpError(409, QStringLiteral("Compte mouvementé — non supprimable"), QStringLiteral("ACCOUNT_HAS_ENTRIES"));
     c.db().execute("DELETE FROM accounts WHERE id = ?", {row.value(QStringLiteral("id"))});
     return Reply::ok(QJsonObject{{QStringLiteral("id"), row.value(QStringLiteral("id")).toString()}});
 }
 
-QJsonObject postedJson(const books::PostedPiece &posted)
+// What the batch call answers, written as text: the envelope and each piece as `pieceJson`
+// gives it, with the accounts its post created.
+struct PostedReply
 {
-    QJsonObject out = books::pieceJson(posted);
-    QJsonArray created;
-    for (const QString &a : posted.createdAccounts)
-        created.append(a);
-    out.insert(QStringLiteral("createdAccounts"), created);
-    return out;
-}
+    std::string text = "{\"success\":true,\"data\":";
 
-books::PostedPiece postOne(Context &c, const QString &companyId, const QJsonObject &body)
+    void add(const books::PostedPiece &posted) { books::appendPieceJson(text, posted, true); }
+    Reply finish()
+    {
+        text += '}';
+        Reply r;
+        r.status = 201;
+        r.raw = QByteArray::fromStdString(text);
+        r.contentType = "application/json; charset=utf-8";
+        return r;
+    }
+};
+
+books::PostedPiece postOne(books::Poster &poster, const QJsonObject &body)
 {
     const domain::DraftOrRefusal read = domain::pieceFromJson(body);
     if (read.refusal)
         throw HttpError(read.refusal->status, read.refusal->message, read.refusal->code);
     books::PostingRequest request;
     request.piece = *read.draft;
-    return books::post(c.db(), companyId, request);
+    return poster.post(request);
 }
 
 // Several pieces in one body, all or nothing in the request's one transaction: the refusal of
@@ -181,7 +191,9 @@ Reply postPieces(Context &c, const QString &companyId, const QJsonObject &body)
                         QStringLiteral("NO_PIECES"));
     const QJsonArray pieces = list.toArray();
     const QJsonValue yearId = body.value(QStringLiteral("fiscalYearId"));
-    QJsonArray out;
+    PostedReply out;
+    out.text += '[';
+    books::Poster poster(c.db(), companyId);
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (!pieces.at(i).isObject())
             throw HttpError(400, QStringLiteral("Pièce n° %1 : un objet JSON est attendu.").arg(i + 1), QStringLiteral("INVALID_JSON"));
@@ -189,12 +201,15 @@ Reply postPieces(Context &c, const QString &companyId, const QJsonObject &body)
         if (!piece.contains(QStringLiteral("fiscalYearId")) && !yearId.isUndefined())
             piece.insert(QStringLiteral("fiscalYearId"), yearId);
         try {
-            out.append(postedJson(postOne(c, companyId, piece)));
+            if (i)
+                out.text += ',';
+            out.add(postOne(poster, piece));
         } catch (const HttpError &e) {
             throw HttpError(e.status, QStringLiteral("Pièce n° %1 : %2").arg(i + 1).arg(e.error), e.code, e.message);
         }
     }
-    return Reply::created(out);
+    out.text += ']';
+    return out.finish();
 }
 
 Reply postBatch(Context &c)
@@ -203,7 +218,10 @@ Reply postBatch(Context &c)
     const QJsonObject body = c.jsonObject();
     if (body.contains(QStringLiteral("pieces")))
         return postPieces(c, companyId, body);
-    return Reply::created(postedJson(postOne(c, companyId, body)));
+    books::Poster poster(c.db(), companyId);
+    PostedReply out;
+    out.add(postOne(poster, body));
+    return out.finish();
 }
 
 } // namespace

@@ -65,8 +65,13 @@ void requireWritableYear(Connection &db, const QString &companyId, const QString
     const auto y = yearById(db, companyId, fiscalYearId);
     if (!y)
         throw HttpError(404, QStringLiteral("Exercice introuvable."), QStringLiteral("NOT_FOUND"));
-    if (domain::fiscal::isReadOnly(y->status))
-        refuse(*y);
+    requireWritable(*y);
+}
+
+void requireWritable(const domain::FiscalYear &year)
+{
+    if (domain::fiscal::isReadOnly(year.status))
+        refuse(year);
 }
 
 } // namespace veltora::service::fiscal_guard

@@ -27,6 +27,8 @@ domain::FiscalYearList years(Connection &db, const QString &companyId);
 void requireWritableDate(Connection &db, const QString &companyId, const QString &isoDate);
 // The same for a record filed under a fiscal year by its id (404 when the company has no such year).
 void requireWritableYear(Connection &db, const QString &companyId, const QString &fiscalYearId);
+// The same for a year already read.
+void requireWritable(const domain::FiscalYear &year);
 
 } // namespace fiscal_guard
 } // namespace veltora::service
