@@ -157,8 +157,8 @@ PostedPiece Poster::post(const PostingRequest &request)
     qint64 n = 0;
     {
         auto seq = m_db.prepare("INSERT INTO piece_sequences (company_id, fiscal_year_id, journal_code, last) VALUES (?, ?, ?, 1)"
-                                    " ON CONFLICT (company_id, fiscal_year_id, journal_code) DO UPDATE SET last = last + 1"
-                                    " RETURNING last");
+                                " ON CONFLICT (company_id, fiscal_year_id, journal_code) DO UPDATE SET last = last + 1"
+                                " RETURNING last");
         seq->bind(1, m_companyId).bind(2, year.id).bind(3, piece.journal);
         if (!seq->step())
             throw std::logic_error("no piece number");
@@ -174,7 +174,7 @@ PostedPiece Poster::post(const PostingRequest &request)
     out.sourceId = request.sourceId;
     {
         auto insert = m_db.prepare("INSERT INTO journal_pieces (id, company_id, fiscal_year_id, journal_code, seq, piece_number, date,"
-                                       " reference, source, source_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                   " reference, source, source_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         insert->bind(1, out.pieceId).bind(2, m_companyId).bind(3, year.id).bind(4, piece.journal).bind(5, n)
             .bind(6, out.pieceNumber).bind(7, day)
             .bind(8, piece.reference.isEmpty() ? QVariant() : QVariant(piece.reference))

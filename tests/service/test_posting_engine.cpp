@@ -2,12 +2,14 @@
 // what a batch remembers between its pieces (years, accounts) never carries a refusal over or
 // files a piece in the wrong year; the reads that lost their own index answer as before.
 #include "service/accounting/books.h"
+#include "service/storage/database.h"
 #include "tests/support/http_call.h"
 #include "tests/support/test_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace veltora;
@@ -131,8 +133,10 @@ private slots:
         QCOMPARE(journal.json["data"].toObject()["entries"].toArray().size(), 4);
     }
 
-    // One account's ledger within a year, and whether an account was ever used, across years.
-    void accountReads()
+    // One account's ledger and the journal of a year in their order (date, journal, number,
+    // line; a line without a piece first within its day and journal), the year's export in the
+    // same order, and whether an account was ever used, across years.
+    void readsInOrder()
     {
         const TestAccount a = m_service.createAccount();
         const QString y25 = createYear(a, 2025);
@@ -155,6 +159,24 @@ private slots:
             labels << l["label"].toString();
         QCOMPARE(labels, (QStringList{"a", "b1", "b2", "d", "c"}));
         QCOMPARE(sheet["solde"].toDouble(), 8.5);
+
+        {
+            // A line that came without a piece (imported data).
+            service::Connection db(m_service.databasePath());
+            db.execute("INSERT INTO journal_lines (id, piece_id, company_id, fiscal_year_id, line_no, date, journal_code, account,"
+                       " label, debit, credit) VALUES ('lone-order', NULL, ?, ?, 1, '2026-05-01', 'VTE', '601000000', 'seule', 500, 0)",
+                       {a.companyId, y26});
+        }
+        labels.clear();
+        for (const QJsonValue &l : call(a, "GET", "/accounting/journal?fiscalYearId=" + y26).json["data"].toObject()["entries"].toArray())
+            labels << l["label"].toString();
+        QCOMPARE(labels, (QStringList{"Ligne", "a", "seule", "b1", "b2", "Ligne", "d", "Ligne", "c", "Ligne"}));
+        const QString exported = QString::fromUtf8(call(a, "GET", "/accounting/export/ledger?fiscalYearId=" + y26).body);
+        QStringList transactions;
+        static const QRegularExpression header(QStringLiteral("^2026/\\S+ \\(([^)]+)\\)"), QRegularExpression::MultilineOption);
+        for (auto it = header.globalMatch(exported); it.hasNext();)
+            transactions << it.next().captured(1);
+        QCOMPARE(transactions, (QStringList{"BNQ-2026-000001", "VTE", "VTE-2026-000002", "VTE-2026-000003", "VTE-2026-000001"}));
 
         // 606 moved only in 2025: still not deletable; a never used account is.
         QJsonArray list = call(a, "GET", "/accounting/comptes").json["data"].toArray();
