@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QUuid>
 
 namespace veltora::service {
 
@@ -135,7 +134,7 @@ Reply replacePiece(Context &c)
     for (const domain::PostingLine &l : piece.lines)
         c.db().execute("INSERT INTO journal_lines (id, piece_id, company_id, fiscal_year_id, line_no, date, journal_code, account,"
                        " label, debit, credit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       {QUuid::createUuid().toString(QUuid::WithoutBraces), pieceId, companyId, yearId, ++lineNo, day,
+                       {orderedId(), pieceId, companyId, yearId, ++lineNo, day,
                         piece.journal, l.account, l.label, l.debit, l.credit});
     QJsonObject out = books::pieceJson(c.db(), companyId, pieceId);
     out.insert(QStringLiteral("createdAccounts"), created);
