@@ -139,13 +139,8 @@ PostedPiece Poster::post(const PostingRequest &request)
 
     const QString day = domain::isoDate(piece.date);
     const domain::FiscalYear &year = yearFor(piece, day);
-    if (!piece.fiscalYearId.isEmpty() && (day < year.startDate || day > year.endDate))
-        throw HttpError(400,
-                        QStringLiteral("La date %1 est hors de l'exercice %2 (%3 → %4).")
-                            .arg(domain::frenchDate(piece.date))
-                            .arg(year.year)
-                            .arg(domain::frenchDate(QStringView(year.startDate)), domain::frenchDate(QStringView(year.endDate))),
-                        QStringLiteral("DATE_OUTSIDE_FISCAL_YEAR"));
+    if (!piece.fiscalYearId.isEmpty())
+        fiscal_guard::requireDayInYear(year, piece.date, day);
     fiscal_guard::requireWritable(year);
 
     PostedPiece out;

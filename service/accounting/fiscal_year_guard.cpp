@@ -83,6 +83,17 @@ void requireWritableYear(Connection &db, const QString &companyId, const QString
     requireWritable(*y);
 }
 
+void requireDayInYear(const domain::FiscalYear &year, QDate day, const QString &isoDay)
+{
+    if (isoDay < year.startDate || isoDay > year.endDate)
+        throw HttpError(400,
+                        QStringLiteral("La date %1 est hors de l'exercice %2 (%3 → %4).")
+                            .arg(domain::frenchDate(day))
+                            .arg(year.year)
+                            .arg(domain::frenchDate(QStringView(year.startDate)), domain::frenchDate(QStringView(year.endDate))),
+                        QStringLiteral("DATE_OUTSIDE_FISCAL_YEAR"));
+}
+
 void requireWritable(const domain::FiscalYear &year)
 {
     if (domain::fiscal::isReadOnly(year.status))

@@ -29,6 +29,8 @@ void requireWritableDate(Connection &db, const QString &companyId, const QString
 void requireWritableYear(Connection &db, const QString &companyId, const QString &fiscalYearId);
 // The same for a year already read.
 void requireWritable(const domain::FiscalYear &year);
+// Throws HttpError 400 DATE_OUTSIDE_FISCAL_YEAR when `day` (`isoDay` in ISO form) is not in `year`.
+void requireDayInYear(const domain::FiscalYear &year, QDate day, const QString &isoDay);
 
 } // namespace fiscal_guard
 } // namespace veltora::service

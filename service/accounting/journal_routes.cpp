@@ -102,13 +102,7 @@ Reply replacePiece(Context &c)
         throw HttpError(refusal->status, refusal->message, refusal->code);
     const domain::FiscalYear year = *fiscal_guard::yearById(c.db(), companyId, yearId);
     const QString day = domain::isoDate(piece.date);
-    if (day < year.startDate || day > year.endDate)
-        throw HttpError(400,
-                        QStringLiteral("La date %1 est hors de l'exercice %2 (%3 → %4).")
-                            .arg(domain::frenchDate(piece.date))
-                            .arg(year.year)
-                            .arg(domain::frenchDate(QStringView(year.startDate)), domain::frenchDate(QStringView(year.endDate))),
-                        QStringLiteral("DATE_OUTSIDE_FISCAL_YEAR"));
+    fiscal_guard::requireDayInYear(year, piece.date, day);
 
     QJsonArray created;
     for (const domain::PostingLine &l : piece.lines)
