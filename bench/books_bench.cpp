@@ -1,9 +1,10 @@
 // Big books: a throw-away service with one company and one year of N journal lines (1 000 000 by
 // default) posted through POST /accounting/journal/batch by 1, then by 8 concurrent clients with
 // one piece per request, then by 8 clients sending K pieces per request (the multi-piece body,
-// reported apart); then
-// the year's reads timed over several runs with the service's peak resident memory, side by side
-// with an independent engine (`ledger -f FILE bal`) on the same book exported as plain text.
+// reported apart); the request bodies are written before each timed phase, and the clients' own
+// processor time is printed beside the service's. Then the year's reads (one account's ledger
+// included) timed over several runs with the service's peak resident memory, side by side with an
+// independent engine (`ledger -f FILE bal`) on the same book exported as plain text.
 //   VELTORA_SERVICE_BIN=build/bin/veltora-service build/bin/veltora-books-bench [--lines N] [--runs R]
 //       [--pieces-per-request K]   (default 50; 0 leaves the multi-piece phase out)
 #include "bench/book_generator.h"
