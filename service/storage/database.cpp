@@ -1,5 +1,7 @@
 #include "service/storage/database.h"
 
+#include "service/storage/group_commit.h"
+
 #include <QJsonValue>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -389,12 +391,27 @@ void Transaction::release()
     }
 }
 
-Database::Database(QString path)
+Database::Database(QString path, CheckpointPolicy checkpoints)
     : m_path(std::move(path))
+    , m_checkpointer(std::make_unique<Checkpointer>(m_path, checkpoints, m_gate))
+    , m_groupCommit(std::make_unique<GroupCommit>(*this))
 {
 }
 
-Database::~Database() = default;
+Database::~Database()
+{
+    closeIdle();
+}
+
+std::unique_ptr<Connection> Database::open()
+{
+    auto c = std::make_unique<Connection>(m_path);
+    c->setWriteGate(m_gate);
+    m_checkpointer->attach(c->handle());
+    // A WAL reset after a checkpoint gives back the file space a burst took.
+    c->exec("PRAGMA journal_size_limit=67108864");
+    return c;
+}
 
 Database::Lease::~Lease()
 {
@@ -412,9 +429,7 @@ Database::Lease Database::acquire()
             return Lease(this, std::move(c));
         }
     }
-    auto c = std::make_unique<Connection>(m_path);
-    c->setWriteGate(m_gate);
-    return Lease(this, std::move(c));
+    return Lease(this, open());
 }
 
 Database::Lease Database::acquireWriter()
@@ -423,8 +438,7 @@ Database::Lease Database::acquireWriter()
     m_writerFree.wait(lock, [&] { return m_writerOut == nullptr; });
     std::unique_ptr<Connection> c = std::move(m_writer);
     if (!c) {
-        c = std::make_unique<Connection>(m_path);
-        c->setWriteGate(m_gate);
+        c = open();
         // Room for the indexes' pages that writes touch: they are read again by the next write.
         c->exec("PRAGMA cache_size=-65536");
     }
@@ -451,6 +465,7 @@ void Database::release(std::unique_ptr<Connection> c)
 
 void Database::closeIdle()
 {
+    m_checkpointer->stop();
     std::lock_guard lock(m_mutex);
     m_idle.clear();
     m_writer.reset();
