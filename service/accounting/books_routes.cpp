@@ -7,10 +7,13 @@
 #include "service/accounting/fiscal_year_guard.h"
 #include "service/registry.h"
 #include "service/storage/database.h"
+#include "service/storage/group_commit.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUuid>
+#include <optional>
+#include <vector>
 
 namespace veltora::service {
 
@@ -161,18 +164,42 @@ QJsonObject postedJson(const books::PostedPiece &posted)
     return out;
 }
 
-books::PostedPiece postOne(Context &c, const QString &companyId, const QJsonObject &body)
+// A piece read from its JSON on the request's thread, before the write lock is taken.
+books::PostingRequest readPiece(const QJsonObject &body)
 {
     const domain::DraftOrRefusal read = domain::pieceFromJson(body);
     if (read.refusal)
         throw HttpError(read.refusal->status, read.refusal->message, read.refusal->code);
     books::PostingRequest request;
     request.piece = *read.draft;
-    return books::post(c.db(), companyId, request);
+    return request;
 }
 
-// Several pieces in one body, all or nothing in the request's one transaction: the refusal of
-// any piece rolls back those before it, and says which piece it was.
+// The pieces are written in a group commit: a refusal rolls back this request's pieces only, and
+// the reply is given once the group holding them is committed.
+std::vector<books::PostedPiece> postAll(Context &c, const QString &companyId, const std::vector<books::PostingRequest> &requests,
+                                        const std::optional<HttpError> &refusalAfter, bool numbered)
+{
+    std::vector<books::PostedPiece> posted;
+    c.database().groupCommit().run([&](Connection &db) {
+        posted.clear();
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            try {
+                posted.push_back(books::post(db, companyId, requests[i]));
+            } catch (const HttpError &e) {
+                if (!numbered)
+                    throw;
+                throw HttpError(e.status, QStringLiteral("Pièce n° %1 : %2").arg(i + 1).arg(e.error), e.code, e.message);
+            }
+        }
+        if (refusalAfter)
+            throw *refusalAfter;
+    });
+    return posted;
+}
+
+// Several pieces in one body, all or nothing: the refusal of any piece rolls back those before
+// it, and says which piece it was (the first refused in the body's order).
 Reply postPieces(Context &c, const QString &companyId, const QJsonObject &body)
 {
     const QJsonValue list = body.value(QStringLiteral("pieces"));
@@ -181,19 +208,30 @@ Reply postPieces(Context &c, const QString &companyId, const QJsonObject &body)
                         QStringLiteral("NO_PIECES"));
     const QJsonArray pieces = list.toArray();
     const QJsonValue yearId = body.value(QStringLiteral("fiscalYearId"));
-    QJsonArray out;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (!pieces.at(i).isObject())
-            throw HttpError(400, QStringLiteral("Pièce n° %1 : un objet JSON est attendu.").arg(i + 1), QStringLiteral("INVALID_JSON"));
+    std::vector<books::PostingRequest> requests;
+    requests.reserve(std::size_t(pieces.size()));
+    std::optional<HttpError> unreadable;
+    for (qsizetype i = 0; i < pieces.size() && !unreadable; ++i) {
+        if (!pieces.at(i).isObject()) {
+            unreadable.emplace(400, QStringLiteral("Pièce n° %1 : un objet JSON est attendu.").arg(i + 1), QStringLiteral("INVALID_JSON"));
+            break;
+        }
         QJsonObject piece = pieces.at(i).toObject();
         if (!piece.contains(QStringLiteral("fiscalYearId")) && !yearId.isUndefined())
             piece.insert(QStringLiteral("fiscalYearId"), yearId);
         try {
-            out.append(postedJson(postOne(c, companyId, piece)));
+            requests.push_back(readPiece(piece));
         } catch (const HttpError &e) {
-            throw HttpError(e.status, QStringLiteral("Pièce n° %1 : %2").arg(i + 1).arg(e.error), e.code, e.message);
+            unreadable.emplace(e.status, QStringLiteral("Pièce n° %1 : %2").arg(i + 1).arg(e.error), e.code, e.message);
         }
     }
+    // The pieces before an unreadable one are still posted (and rolled back) so that a refusal
+    // of one of them is the one reported, as when every piece is read in turn.
+    if (unreadable && requests.empty())
+        throw *unreadable;
+    QJsonArray out;
+    for (const books::PostedPiece &p : postAll(c, companyId, requests, unreadable, true))
+        out.append(postedJson(p));
     return Reply::created(out);
 }
 
@@ -203,7 +241,8 @@ Reply postBatch(Context &c)
     const QJsonObject body = c.jsonObject();
     if (body.contains(QStringLiteral("pieces")))
         return postPieces(c, companyId, body);
-    return Reply::created(postedJson(postOne(c, companyId, body)));
+    const std::vector<books::PostedPiece> posted = postAll(c, companyId, {readPiece(body)}, std::nullopt, false);
+    return Reply::created(postedJson(posted.front()));
 }
 
 } // namespace
@@ -274,7 +313,8 @@ CREATE TABLE piece_sequences (
     r.post(QStringLiteral("/accounting/comptes"), createAccount);
     r.put(QStringLiteral("/accounting/comptes/{id}"), renameAccount);
     r.del(QStringLiteral("/accounting/comptes/{id}"), deleteAccount);
-    r.post(QStringLiteral("/accounting/journal/batch"), postBatch);
+    // Its own transactions: the body is read outside the write lock, the pieces written in a group commit.
+    r.post(QStringLiteral("/accounting/journal/batch"), postBatch, Access::Session, Transactions::Handler);
 }
 
 } // namespace veltora::service
