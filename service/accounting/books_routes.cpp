@@ -177,12 +177,12 @@ books::PostingRequest readPiece(const QJsonObject &body)
 
 // The pieces are written in a group commit: a refusal rolls back this request's pieces only, and
 // the reply is given once the group holding them is committed.
-std::vector<books::PostedPiece> postAll(Context &c, const QString &companyId, const std::vector<books::PostingRequest> &requests,
-                                        const std::optional<HttpError> &refusalAfter, bool numbered)
+std::vector<books::PostedPiece> postAll(Context &c, GroupCommit::Arrival &arrival, const QString &companyId,
+                                        const std::vector<books::PostingRequest> &requests, const std::optional<HttpError> &refusalAfter,
+                                        bool numbered)
 {
     std::vector<books::PostedPiece> posted;
-    c.database().groupCommit().run([&](Connection &db) {
-        posted.clear();
+    const GroupCommit::Work work = [&](Connection &db) {
         for (std::size_t i = 0; i < requests.size(); ++i) {
             try {
                 posted.push_back(books::post(db, companyId, requests[i]));
@@ -194,13 +194,14 @@ std::vector<books::PostedPiece> postAll(Context &c, const QString &companyId, co
         }
         if (refusalAfter)
             throw *refusalAfter;
-    });
+    };
+    c.database().groupCommit().run(work, &arrival);
     return posted;
 }
 
 // Several pieces in one body, all or nothing: the refusal of any piece rolls back those before
 // it, and says which piece it was (the first refused in the body's order).
-Reply postPieces(Context &c, const QString &companyId, const QJsonObject &body)
+Reply postPieces(Context &c, GroupCommit::Arrival &arrival, const QString &companyId, const QJsonObject &body)
 {
     const QJsonValue list = body.value(QStringLiteral("pieces"));
     if (!list.isArray() || list.toArray().isEmpty())
@@ -230,18 +231,20 @@ Reply postPieces(Context &c, const QString &companyId, const QJsonObject &body)
     if (unreadable && requests.empty())
         throw *unreadable;
     QJsonArray out;
-    for (const books::PostedPiece &p : postAll(c, companyId, requests, unreadable, true))
+    for (const books::PostedPiece &p : postAll(c, arrival, companyId, requests, unreadable, true))
         out.append(postedJson(p));
     return Reply::created(out);
 }
 
 Reply postBatch(Context &c)
 {
+    // Announced before the body is read, so that a group being formed waits for this one.
+    GroupCommit::Arrival arrival(c.database().groupCommit());
     const QString companyId = c.companyId();
     const QJsonObject body = c.jsonObject();
     if (body.contains(QStringLiteral("pieces")))
-        return postPieces(c, companyId, body);
-    const std::vector<books::PostedPiece> posted = postAll(c, companyId, {readPiece(body)}, std::nullopt, false);
+        return postPieces(c, arrival, companyId, body);
+    const std::vector<books::PostedPiece> posted = postAll(c, arrival, companyId, {readPiece(body)}, std::nullopt, false);
     return Reply::created(postedJson(posted.front()));
 }
 

@@ -94,14 +94,12 @@ void Checkpointer::checkpoint(int pages)
         sqlite3 *db = m_conn->handle();
         int walPages = 0;
         int copied = 0;
-        const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walPages, &copied);
-        // Everything copied: the next write starts the WAL over from its beginning.
-        if (rc == SQLITE_OK && copied >= walPages)
-            return;
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &walPages, &copied);
         if (std::max(walPages, pages) < m_policy.boundPages)
             return;
-        // Readers kept old pages alive, or writes outran the copy: this one holds writers back
-        // (at the gate, as a write would) until every reader has moved past the WAL.
+        // Past the bound (readers kept old pages alive, or writes outran the copy): writers are
+        // held at the gate, as a write would be, until every reader has moved past the WAL, which
+        // is then emptied and its file cut back.
         m_gate->lock();
         const int truncated = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         m_gate->unlock();

@@ -24,9 +24,12 @@ namespace {
 }
 
 // SQLite's memory statistics take a global mutex on every allocation; nothing here reads them.
-// This must run before SQLite initializes, hence at load time.
+// Settings of this kind must be made before SQLite initializes, hence at load time.
 const bool kMemoryStatisticsOff = [] {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // The undo copies a savepoint keeps of the pages it changes (one per job of a group commit)
+    // stay in memory up to this size instead of going to a temporary file after 64 KiB.
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 << 20);
     return true;
 }();
 
@@ -393,6 +396,7 @@ void Transaction::release()
 
 Database::Database(QString path, CheckpointPolicy checkpoints)
     : m_path(std::move(path))
+    , m_walLimitBytes(qint64(std::max(checkpoints.startPages, checkpoints.boundPages)) * 4096)
     , m_checkpointer(std::make_unique<Checkpointer>(m_path, checkpoints, m_gate))
     , m_groupCommit(std::make_unique<GroupCommit>(*this))
 {
@@ -408,8 +412,8 @@ std::unique_ptr<Connection> Database::open()
     auto c = std::make_unique<Connection>(m_path);
     c->setWriteGate(m_gate);
     m_checkpointer->attach(c->handle());
-    // A WAL reset after a checkpoint gives back the file space a burst took.
-    c->exec("PRAGMA journal_size_limit=67108864");
+    // The WAL restarting after a checkpoint gives back the file space a burst took beyond the bound.
+    c->exec(("PRAGMA journal_size_limit=" + std::to_string(m_walLimitBytes)).c_str());
     return c;
 }
 

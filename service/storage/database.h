@@ -186,6 +186,7 @@ private:
     std::unique_ptr<Connection> m_writer;   // when idle
     Connection *m_writerOut = nullptr;      // when leased
     std::shared_ptr<WriteGate> m_gate = std::make_shared<WriteGate>();
+    qint64 m_walLimitBytes;
     std::unique_ptr<Checkpointer> m_checkpointer;
     std::unique_ptr<GroupCommit> m_groupCommit;
 };

@@ -3,21 +3,50 @@
 #include "service/storage/database.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace veltora::service {
 
-GroupCommit::GroupCommit(Database &database, std::size_t maxJobs)
+GroupCommit::Arrival::Arrival(GroupCommit &groups)
+    : m_groups(&groups)
+{
+    std::lock_guard lock(groups.m_mutex);
+    ++groups.m_announced;
+}
+
+GroupCommit::Arrival::~Arrival()
+{
+    if (!m_groups)
+        return;
+    std::lock_guard lock(m_groups->m_mutex);
+    m_groups->arrived(*this);
+}
+
+void GroupCommit::arrived(Arrival &arrival)
+{
+    if (!arrival.m_groups)
+        return;
+    arrival.m_groups = nullptr;
+    --m_announced;
+    if (m_gathering)
+        m_queued.notify_one();
+}
+
+GroupCommit::GroupCommit(Database &database, std::size_t maxJobs, int gatherMicros)
     : m_database(database)
     , m_maxJobs(std::max<std::size_t>(1, maxJobs))
+    , m_gatherMicros(std::max(0, gatherMicros))
 {
 }
 
-void GroupCommit::run(const Work &work)
+void GroupCommit::run(const Work &work, Arrival *arrival)
 {
     Job job;
     job.work = &work;
     std::unique_lock lock(m_mutex);
     m_queue.push_back(&job);
+    if (arrival)
+        arrived(*arrival);
     while (!job.done) {
         if (m_leading) {
             m_done.wait(lock);
@@ -44,9 +73,17 @@ std::size_t GroupCommit::waiting() const
     return m_queue.size();
 }
 
-std::vector<GroupCommit::Job *> GroupCommit::take()
+std::vector<GroupCommit::Job *> GroupCommit::gather()
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    // Requests announced are reading their bodies: worth a short wait, as each joining here
+    // saves a COMMIT of its own. No wait when nobody is announced.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(m_gatherMicros);
+    m_gathering = true;
+    while (m_announced > 0 && m_queue.size() < m_maxJobs)
+        if (m_queued.wait_until(lock, deadline) == std::cv_status::timeout)
+            break;
+    m_gathering = false;
     const auto n = std::ptrdiff_t(std::min(m_maxJobs, m_queue.size()));
     std::vector<Job *> group(m_queue.begin(), m_queue.begin() + n);
     m_queue.erase(m_queue.begin(), m_queue.begin() + n);
@@ -61,7 +98,7 @@ bool GroupCommit::runGroup(const Job &own) noexcept
         Connection &c = *lease;
         Transaction tx(c, Transaction::Mode::Immediate);
         // Taken once the write lock is held: whatever queued while it was awaited joins.
-        group = take();
+        group = gather();
         for (Job *job : group) {
             c.execute("SAVEPOINT job");
             try {

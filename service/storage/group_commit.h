@@ -25,7 +25,23 @@ class GroupCommit
 public:
     using Work = std::function<void(Connection &)>;
 
-    explicit GroupCommit(Database &database, std::size_t maxJobs = 64);
+    // Said by a request as soon as it knows it will submit a job, before it reads its body: a
+    // leader gathering a group waits a moment for the jobs so announced, so that they join its
+    // group instead of each starting the next one. Ends when the job is submitted or dropped.
+    class Arrival
+    {
+    public:
+        explicit Arrival(GroupCommit &groups);
+        ~Arrival();
+        Arrival(const Arrival &) = delete;
+        Arrival &operator=(const Arrival &) = delete;
+
+    private:
+        friend class GroupCommit;
+        GroupCommit *m_groups;
+    };
+
+    explicit GroupCommit(Database &database, std::size_t maxJobs = 64, int gatherMicros = 2000);
     GroupCommit(const GroupCommit &) = delete;
     GroupCommit &operator=(const GroupCommit &) = delete;
 
@@ -33,7 +49,7 @@ public:
     // transaction is committed. What `work` throws is rethrown here after its savepoint was rolled
     // back (the group's other jobs are not affected); when the COMMIT fails, or the transaction
     // is lost, every job of the group throws and none of them is stored.
-    void run(const Work &work);
+    void run(const Work &work, Arrival *arrival = nullptr);
 
     // Jobs queued and not yet taken into a group.
     std::size_t waiting() const;
@@ -46,15 +62,22 @@ private:
         bool done = false;
     };
 
+    void arrived(Arrival &arrival);   // with m_mutex held
+    // The group for a leader that holds the write lock: the queue, once the announced jobs have
+    // joined it or the gathering time is over.
+    std::vector<Job *> gather();
     // One group, taken from the queue once the write lock is held; true when `own` was in it.
     bool runGroup(const Job &own) noexcept;
-    std::vector<Job *> take();
     std::vector<Job *> takeOwn(const Job &own);
 
     Database &m_database;
     const std::size_t m_maxJobs;
+    const int m_gatherMicros;
     mutable std::mutex m_mutex;
     std::condition_variable m_done;
+    std::condition_variable m_queued;   // a job joined the queue while a leader gathers
+    std::size_t m_announced = 0;
+    bool m_gathering = false;
     std::deque<Job *> m_queue;
     bool m_leading = false;
 };
