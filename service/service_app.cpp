@@ -18,7 +18,7 @@ ServiceApp::ServiceApp(ServiceConfig config)
     registerAreas(registry);
 
     m_database = std::make_unique<Database>(m_config.databasePath(),
-                                            CheckpointPolicy{m_config.checkpointPages, 4 * m_config.checkpointPages});
+                                            CheckpointPolicy{m_config.checkpointPages, 2 * m_config.checkpointPages});
     {
         auto c = m_database->acquire();
         m_migrations.apply(*c);

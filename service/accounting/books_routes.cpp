@@ -5,6 +5,7 @@
 #include "domain/money/money.h"
 #include "service/accounting/books.h"
 #include "service/accounting/fiscal_year_guard.h"
+#include "service/http/streamed_reply.h"
 #include "service/registry.h"
 #include "service/storage/database.h"
 #include "service/storage/group_commit.h"
@@ -154,14 +155,97 @@ Reply deleteAccount(Context &c)
     return Reply::ok(QJsonObject{{QStringLiteral("id"), row.value(QStringLiteral("id")).toString()}});
 }
 
-QJsonObject postedJson(const books::PostedPiece &posted)
+// The posting reply, books::pieceJson plus `createdAccounts`, written as JSON text directly (it is
+// on the hot path): the same keys, in the order the object form writes them, and the same values.
+void appendPosted(std::string &out, const books::PostedPiece &p)
 {
-    QJsonObject out = books::pieceJson(posted);
-    QJsonArray created;
-    for (const QString &a : posted.createdAccounts)
-        created.append(a);
-    out.insert(QStringLiteral("createdAccounts"), created);
-    return out;
+    const auto key = [&out](const char *name) {
+        out += '"';
+        out += name;
+        out += "\":";
+    };
+    const auto textOrNull = [&out](const QString &text) {
+        if (text.isEmpty())
+            out += "null";
+        else
+            json_text::appendString(out, text);
+    };
+    out += '{';
+    key("createdAccounts");
+    out += '[';
+    for (qsizetype i = 0; i < p.createdAccounts.size(); ++i) {
+        if (i)
+            out += ',';
+        json_text::appendString(out, p.createdAccounts.at(i));
+    }
+    out += "],";
+    key("date");
+    json_text::appendString(out, p.date);
+    out += ',';
+    key("fiscalYearId");
+    json_text::appendString(out, p.fiscalYearId);
+    out += ',';
+    key("journal");
+    json_text::appendString(out, p.journal);
+    out += ',';
+    key("lines");
+    out += '[';
+    for (qsizetype i = 0; i < p.lines.size(); ++i) {
+        const domain::PostingLine &l = p.lines.at(i);
+        out += i ? ",{" : "{";
+        key("account");
+        json_text::appendString(out, l.account);
+        out += ',';
+        key("credit");
+        json_text::appendCents(out, l.credit);
+        out += ',';
+        key("date");
+        json_text::appendString(out, p.date);
+        out += ',';
+        key("debit");
+        json_text::appendCents(out, l.debit);
+        out += ',';
+        key("id");
+        json_text::appendString(out, p.lineIds.at(i));
+        out += ',';
+        key("journalCode");
+        json_text::appendString(out, p.journal);
+        out += ',';
+        key("label");
+        json_text::appendString(out, l.label);
+        out += ",\"lettrage\":null,";
+        key("pieceId");
+        json_text::appendString(out, p.pieceId);
+        out += ",\"pieceName\":null,";
+        key("pieceNumber");
+        json_text::appendString(out, p.pieceNumber);
+        out += ",\"pieceUrl\":null,";
+        key("reference");
+        textOrNull(p.reference);
+        out += ',';
+        key("source");
+        json_text::appendString(out, p.source);
+        out += '}';
+    }
+    out += "],";
+    key("pieceId");
+    json_text::appendString(out, p.pieceId);
+    out += ',';
+    key("pieceNumber");
+    json_text::appendString(out, p.pieceNumber);
+    out += ',';
+    key("reference");
+    textOrNull(p.reference);
+    out += ',';
+    key("source");
+    json_text::appendString(out, p.source);
+    out += ',';
+    key("sourceId");
+    textOrNull(p.sourceId);
+    out += ',';
+    key("year");
+    out += std::to_string(p.year);
+    out += '}';
 }
 
 // A piece read from its JSON on the request's thread, before the write lock is taken.
@@ -230,10 +314,14 @@ Reply postPieces(Context &c, GroupCommit::Arrival &arrival, const QString &compa
     // of one of them is the one reported, as when every piece is read in turn.
     if (unreadable && requests.empty())
         throw *unreadable;
-    QJsonArray out;
-    for (const books::PostedPiece &p : postAll(c, arrival, companyId, requests, unreadable, true))
-        out.append(postedJson(p));
-    return Reply::created(out);
+    std::string out = "[";
+    for (const books::PostedPiece &p : postAll(c, arrival, companyId, requests, unreadable, true)) {
+        if (out.size() > 1)
+            out += ',';
+        appendPosted(out, p);
+    }
+    out += ']';
+    return Reply::created(std::move(out));
 }
 
 Reply postBatch(Context &c)
@@ -245,7 +333,9 @@ Reply postBatch(Context &c)
     if (body.contains(QStringLiteral("pieces")))
         return postPieces(c, arrival, companyId, body);
     const std::vector<books::PostedPiece> posted = postAll(c, arrival, companyId, {readPiece(body)}, std::nullopt, false);
-    return Reply::created(postedJson(posted.front()));
+    std::string out;
+    appendPosted(out, posted.front());
+    return Reply::created(std::move(out));
 }
 
 } // namespace

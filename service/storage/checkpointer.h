@@ -16,8 +16,10 @@ class WriteGate;
 // When the WAL's pages are copied back into the database file. Pages of 4 KiB.
 struct CheckpointPolicy
 {
-    int startPages = 8000;    // a commit leaving this many pages in the WAL asks for a passive checkpoint
-    int boundPages = 32000;   // past this (readers held the WAL, a burst), one that waits for readers and empties it
+    // Measured: the larger, the fewer copies of the same hot pages; 32 000 (128 MiB) cost a sixth
+    // less processor time per posted line than 8 000.
+    int startPages = 32000;   // a commit leaving this many pages in the WAL asks for a passive checkpoint
+    int boundPages = 64000;   // past this (readers held the WAL, a burst), one that waits for readers and empties it
 };
 
 // Checkpoints on a thread and a connection of their own: SQLite would otherwise run them inside

@@ -28,7 +28,7 @@ private:
 private slots:
     void walBoundedAndPiecesKeptAcrossRestart()
     {
-        // Small, so that a few requests cross it many times; the bound is four times as many pages.
+        // Small, so that a few requests cross it many times; the bound is twice as many pages.
         constexpr int pages = 64;
         qputenv("VELTORA_CHECKPOINT_PAGES", QByteArray::number(pages));
         const bool started = m_service.start();
@@ -56,7 +56,7 @@ private slots:
 
         // Pages of 4 KiB with their frame headers; a commit may add its own pages past the bound.
         const QString wal = m_service.databasePath() + QStringLiteral("-wal");
-        const qint64 limit = 2 * 4 * pages * (4096 + 24);
+        const qint64 limit = 2 * 2 * pages * (4096 + 24);
         QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(wal).size() <= limit, qPrintable(QString::number(QFileInfo(wal).size())), 10000);
 
         // A clean stop leaves the WAL empty: everything is in the database file.
