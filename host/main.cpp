@@ -21,7 +21,9 @@
 #include <QIcon>
 #include <QLocale>
 #include <cstdio>
+#include <dlfcn.h>
 #include <exception>
+#include <thread>
 
 using namespace veltora;
 
@@ -64,12 +66,26 @@ void setUpLanguage()
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }
 
+// Reading the system's font configuration (its files parsed, every font's cache loaded) costs
+// about a quarter of the start-up. It is read on the second core while the application connects
+// to the window system, and joined before the first font is asked for. Looked up rather than
+// linked: it is the font library Qt itself loaded; without it, Qt reads it as before.
+std::jthread readFontConfiguration()
+{
+    using Init = int (*)();
+    const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!init)
+        return {};
+    return std::jthread([init] { init(); });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QElapsedTimer started;
     started.start();
+    std::jthread fontConfiguration = readFontConfiguration();
     const std::optional<host::HostConfig> config = host::buildHostConfig();
     if (!config)
         return fatal(host::kFatalThread);
@@ -116,6 +132,8 @@ int main(int argc, char *argv[])
 
     core::ExternalOpener::setHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     setUpLanguage();
+    if (fontConfiguration.joinable())
+        fontConfiguration.join();
     kit::applyStyle(app);
 
     core::StartupOptions options;

@@ -5,6 +5,7 @@
 #include "client/core/raw_reply.h"
 #include "client/core/token_holder.h"
 
+#include <QCoreApplication>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,6 +119,11 @@ ApiClient &ApiClient::install(const QString &baseUrl)
     ownedSlot().reset();
     ownedSlot() = std::make_unique<ApiClient>(baseUrl);
     currentSlot() = ownedSlot().get();
+    // The installed client goes with the application, whatever the program forgets: left to the
+    // static objects at exit, its network manager would be torn down after the application and
+    // its threads, deleting objects still shared with them.
+    qRemovePostRoutine(&ApiClient::uninstall);
+    qAddPostRoutine(&ApiClient::uninstall);
     return *ownedSlot();
 }
 
