@@ -243,6 +243,18 @@ double cpuSeconds(qint64 pid)
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// Bytes the process has sent to storage so far (database, write-ahead log and checkpoints alike).
+qint64 storageWriteBytes(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toLongLong();
+    return -1;
+}
+
 // Resets the peak so the next read of VmHWM is the peak of what follows.
 void resetPeak(qint64 pid)
 {
@@ -319,6 +331,13 @@ int main(int argc, char **argv)
     // Posting: a tenth of the lines by one client, then 8 clients side by side, one piece per
     // request; the rest by 8 clients sending `perRequest` pieces per request.
     const bench::Chart chart;
+    // What one line cost the service in each phase, to say why a rate falls short.
+    struct PhaseCost
+    {
+        double cpuUs = 0;
+        double storageKb = -1;
+    };
+    std::vector<PhaseCost> costs;
     auto post = [&](int clients, qint64 lines, quint32 seed, qint64 firstPiece, int piecesPerRequest) {
         // The bodies are written before the clock starts, so that the clients spend their time
         // sending and waiting, not on the processors the service needs.
@@ -355,6 +374,7 @@ int main(int argc, char **argv)
         std::atomic<std::size_t> nextRequest{0};
         std::atomic<int> failures{0};
         const double cpuBefore = cpuSeconds(pid);
+        const qint64 writtenBefore = storageWriteBytes(pid);
         const double ownBefore = ownCpuSeconds();
         QElapsedTimer t;
         t.start();
@@ -382,6 +402,12 @@ int main(int argc, char **argv)
         const double s = seconds(t);
         const double cpu = cpuSeconds(pid) - cpuBefore;
         const double own = ownCpuSeconds() - ownBefore;
+        const qint64 writtenAfter = storageWriteBytes(pid);
+        PhaseCost cost;
+        cost.cpuUs = posted > 0 ? cpu * 1e6 / double(posted) : 0.0;
+        if (writtenBefore >= 0 && writtenAfter >= 0 && posted > 0)
+            cost.storageKb = double(writtenAfter - writtenBefore) / 1024.0 / double(posted);
+        costs.push_back(cost);
         std::printf("posting, %d client(s), %d piece(s) per request: %lld lines in %.1f s = %.0f lines/s%s; service processor time"
                     " %.2f s = %.1f us per line; clients' %.1f us per line; machine load %.2f\n",
                     clients, std::max(1, piecesPerRequest), (long long)posted.load(), s, posted / s, failures ? " (with failures)" : "", cpu,
@@ -480,6 +506,19 @@ int main(int argc, char **argv)
     }
     std::printf("| general ledger of that year, streamed | service memory <= 200 MB while answering | peak %lld MB, %.3f s, %.0f MB reply | %s |\n",
                 ledgerRead.peakKb / 1024, ledgerRead.median, ledgerRead.bytes / 1e6, verdict(ledgerRead.peakKb <= 200 * 1024));
+    // A missed posting goal is said in figures: what one line cost the service.
+    for (std::size_t i = 1; i < costs.size(); ++i) {
+        const double rate = i == 1 ? eightRate : multiRate;
+        if (rate >= 20000 || costs[i].cpuUs <= 0)
+            continue;
+        std::printf("why posting (%s) falls short: the service used %.0f us of processor time per line (20 000 lines/s leaves"
+                    " %.0f us per line for the service and its clients together on these %ld cores)",
+                    i == 1 ? "one piece per request" : "several pieces per request", costs[i].cpuUs,
+                    double(sysconf(_SC_NPROCESSORS_ONLN)) * 1e6 / 20000.0, sysconf(_SC_NPROCESSORS_ONLN));
+        if (costs[i].storageKb >= 0)
+            std::printf(", and wrote %.1f KB to storage per line", costs[i].storageKb);
+        std::printf("\n");
+    }
     std::printf("(journal: peak %lld MB while answering; machine load %.2f at the end)\n", journal.peakKb / 1024,
                 [] { double l[1]; return getloadavg(l, 1) == 1 ? l[0] : -1.0; }());
     service.stop();
