@@ -1,11 +1,13 @@
 // Big books: a throw-away service with one company and one year of N journal lines (1 000 000 by
 // default) posted through POST /accounting/journal/batch by 1, then by 8 concurrent clients with
 // one piece per request, then by 8 clients sending K pieces per request (the multi-piece body,
-// reported apart); then
-// the year's reads timed over several runs with the service's peak resident memory, side by side
-// with an independent engine (`ledger -f FILE bal`) on the same book exported as plain text.
+// reported apart); the request bodies are written before each timed phase, and the clients' own
+// processor time is printed beside the service's. Then the year's reads (one account's ledger
+// included) timed over several runs with the service's peak resident memory, side by side with an
+// independent engine (`ledger -f FILE bal`) on the same book exported as plain text.
 //   VELTORA_SERVICE_BIN=build/bin/veltora-service build/bin/veltora-books-bench [--lines N] [--runs R]
 //       [--pieces-per-request K]   (default 50; 0 leaves the multi-piece phase out)
+#include "bench/book_generator.h"
 #include "service/auth/session.h"
 #include "service/storage/database.h"
 #include "tests/support/test_service.h"
@@ -25,6 +27,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
@@ -186,34 +189,6 @@ private:
     std::size_t m_pos = 0;
 };
 
-// The chart of a busy company: ~700 accounts.
-struct Chart
-{
-    std::vector<std::string> clients, suppliers, purchases, sales, banks, cash, payroll, others;
-    Chart()
-    {
-        auto num = [](const char *prefix, int i, int width) {
-            return std::string(prefix) + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0')).toStdString();
-        };
-        for (int i = 0; i < 300; ++i)
-            clients.push_back(num("411", i, 3));
-        for (int i = 0; i < 200; ++i)
-            suppliers.push_back(num("401", i, 3));
-        for (int i = 0; i < 80; ++i)
-            purchases.push_back(num("60", 10 + i, 2) + std::to_string(i % 10));
-        for (int i = 0; i < 40; ++i)
-            sales.push_back(num("70", 10 + i, 2));
-        for (int i = 0; i < 6; ++i)
-            banks.push_back(num("521", i, 1));
-        for (int i = 0; i < 3; ++i)
-            cash.push_back(num("571", i, 1));
-        for (int i = 0; i < 25; ++i)
-            payroll.push_back(num("66", 10 + i, 2));
-        for (int i = 0; i < 40; ++i)
-            others.push_back(num("62", 10 + i, 2));
-    }
-};
-
 std::string amount(qint64 cents)
 {
     return std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") + std::to_string(cents % 100);
@@ -225,54 +200,16 @@ struct Piece
     int lines = 0;
 };
 
-// Pieces of 2 to 6 lines: sales and purchases with VAT, payments, payroll, expenses.
-Piece makePiece(const Chart &c, QRandomGenerator &rng, const std::string &yearId, int year, int i)
+// A generated piece as the API reads it.
+Piece makePiece(const bench::Chart &c, QRandomGenerator &rng, const std::string &yearId, int year, int i)
 {
-    auto pick = [&](const std::vector<std::string> &v) -> const std::string & { return v[rng.bounded(int(v.size()))]; };
-    const QDate date = QDate(year, 1, 1).addDays(rng.bounded(365));
-    const qint64 base = 500 + qint64(rng.bounded(20'000'000));
-    const qint64 vat = (base * 1925 + 5000) / 10000;
-    std::vector<std::tuple<std::string, qint64, qint64>> lines;
-    std::string journal;
-    switch (rng.bounded(6)) {
-    case 0: // sale, sometimes over two products
-        journal = "VTE";
-        if (rng.bounded(2)) {
-            const qint64 half = base / 2;
-            lines = {{pick(c.clients), base + vat, 0}, {pick(c.sales), 0, half}, {pick(c.sales), 0, base - half}, {"443100", 0, vat}};
-        } else {
-            lines = {{pick(c.clients), base + vat, 0}, {pick(c.sales), 0, base}, {"443100", 0, vat}};
-        }
-        break;
-    case 1:
-        journal = "ACH";
-        lines = {{pick(c.purchases), base, 0}, {"445200", vat, 0}, {pick(c.suppliers), 0, base + vat}};
-        break;
-    case 2:
-        journal = "BNQ";
-        lines = {{pick(c.banks), base, 0}, {pick(c.clients), 0, base}};
-        break;
-    case 3:
-        journal = rng.bounded(3) ? "BNQ" : "CAI";
-        lines = {{pick(c.suppliers), base, 0}, {journal == "CAI" ? pick(c.cash) : pick(c.banks), 0, base}};
-        break;
-    case 4: { // payroll: gross, employer part, contributions, tax, net
-        journal = "PAY";
-        const qint64 employee = base * 42 / 1000, employer = base * 112 / 1000, tax = base / 10;
-        lines = {{pick(c.payroll), base, 0}, {"664100", employer, 0}, {"431000", 0, employee + employer}, {"447000", 0, tax},
-                 {"422000", 0, base - employee - tax + 1}, {"658000", 1, 0}};
-        break;
-    }
-    default:
-        journal = "OD";
-        lines = {{pick(c.others), base, 0}, {"445200", vat, 0}, {pick(c.suppliers), 0, base + vat}};
-    }
+    const bench::GeneratedPiece g = bench::generatePiece(c, rng, year);
     Piece p;
-    p.lines = int(lines.size());
-    p.json = "{\"fiscalYearId\":\"" + yearId + "\",\"date\":\"" + date.toString(Qt::ISODate).toStdString() + "\",\"journal\":\"" + journal
-        + "\",\"reference\":\"B-" + std::to_string(i) + "\",\"lines\":[";
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const auto &[account, debit, credit] = lines[k];
+    p.lines = int(g.lines.size());
+    p.json = "{\"fiscalYearId\":\"" + yearId + "\",\"date\":\"" + g.date.toString(Qt::ISODate).toStdString() + "\",\"journal\":\""
+        + g.journal + "\",\"reference\":\"B-" + std::to_string(i) + "\",\"lines\":[";
+    for (std::size_t k = 0; k < g.lines.size(); ++k) {
+        const auto &[account, debit, credit] = g.lines[k];
         p.json += (k ? ",{" : "{") + std::string("\"compte\":\"") + account + "\",\"libelle\":\"Pièce " + std::to_string(i)
             + "\",\"debit\":\"" + amount(debit) + "\",\"credit\":\"" + amount(credit) + "\"}";
     }
@@ -306,12 +243,32 @@ double cpuSeconds(qint64 pid)
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// Bytes the process has sent to storage so far (database, write-ahead log and checkpoints alike).
+qint64 storageWriteBytes(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toLongLong();
+    return -1;
+}
+
 // Resets the peak so the next read of VmHWM is the peak of what follows.
 void resetPeak(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+
+// Processor time of this process (the benchmark's own clients) so far, in seconds.
+double ownCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 double seconds(const QElapsedTimer &t)
@@ -373,56 +330,90 @@ int main(int argc, char **argv)
 
     // Posting: a tenth of the lines by one client, then 8 clients side by side, one piece per
     // request; the rest by 8 clients sending `perRequest` pieces per request.
-    const Chart chart;
+    const bench::Chart chart;
+    // What one line cost the service in each phase, to say why a rate falls short.
+    struct PhaseCost
+    {
+        double cpuUs = 0;
+        double storageKb = -1;
+    };
+    std::vector<PhaseCost> costs;
     auto post = [&](int clients, qint64 lines, quint32 seed, qint64 firstPiece, int piecesPerRequest) {
+        // The bodies are written before the clock starts, so that the clients spend their time
+        // sending and waiting, not on the processors the service needs.
+        struct Request
+        {
+            std::string json;
+            int lines = 0;
+        };
+        std::vector<Request> requests;
+        qint64 pieces = firstPiece;
+        {
+            QRandomGenerator rng(seed);
+            qint64 planned = 0;
+            while (planned < lines) {
+                Request r;
+                if (piecesPerRequest <= 1) {
+                    Piece p = makePiece(chart, rng, yearId, 2026, int(pieces++));
+                    r.json = std::move(p.json);
+                    r.lines = p.lines;
+                } else {
+                    r.json = "{\"fiscalYearId\":\"" + yearId + "\",\"pieces\":[";
+                    for (int j = 0; j < piecesPerRequest; ++j) {
+                        const Piece p = makePiece(chart, rng, yearId, 2026, int(pieces++));
+                        r.json += (j ? "," : "") + p.json;
+                        r.lines += p.lines;
+                    }
+                    r.json += "]}";
+                }
+                planned += r.lines;
+                requests.push_back(std::move(r));
+            }
+        }
         std::atomic<qint64> posted{0};
-        std::atomic<qint64> pieces{firstPiece};
+        std::atomic<std::size_t> nextRequest{0};
         std::atomic<int> failures{0};
         const double cpuBefore = cpuSeconds(pid);
+        const qint64 writtenBefore = storageWriteBytes(pid);
+        const double ownBefore = ownCpuSeconds();
         QElapsedTimer t;
         t.start();
         std::vector<std::thread> threads;
         for (int k = 0; k < clients; ++k)
-            threads.emplace_back([&, k] {
-                QRandomGenerator rng(seed + quint32(k));
+            threads.emplace_back([&] {
                 Http http(service.port(), token);
                 std::string reply;
-                while (posted.load() < lines) {
-                    std::string json;
-                    int count = 0;
-                    if (piecesPerRequest <= 1) {
-                        const Piece p = makePiece(chart, rng, yearId, 2026, int(pieces++));
-                        json = p.json;
-                        count = p.lines;
-                    } else {
-                        json = "{\"fiscalYearId\":\"" + yearId + "\",\"pieces\":[";
-                        for (int j = 0; j < piecesPerRequest; ++j) {
-                            const Piece p = makePiece(chart, rng, yearId, 2026, int(pieces++));
-                            json += (j ? "," : "") + p.json;
-                            count += p.lines;
-                        }
-                        json += "]}";
-                    }
-                    const int status = http.call("POST", "/accounting/journal/batch", json, &reply);
-                    if (status != 201) {
+                for (std::size_t i = nextRequest++; i < requests.size(); i = nextRequest++) {
+                    int status = 0;
+                    // A refused request is sent again (a few times), so every line is posted.
+                    for (int attempt = 0; attempt < 3 && (status = http.call("POST", "/accounting/journal/batch", requests[i].json, &reply)) != 201;
+                         ++attempt) {
                         if (++failures <= 3)
                             std::fprintf(stderr, "post: %d %s\n", status, reply.substr(0, 200).c_str());
-                        if (failures > 100)
-                            return;
-                        continue;
                     }
-                    posted += count;
+                    if (status == 201)
+                        posted += requests[i].lines;
+                    if (failures > 100)
+                        return;
                 }
             });
         for (std::thread &th : threads)
             th.join();
         const double s = seconds(t);
         const double cpu = cpuSeconds(pid) - cpuBefore;
+        const double own = ownCpuSeconds() - ownBefore;
+        const qint64 writtenAfter = storageWriteBytes(pid);
+        PhaseCost cost;
+        cost.cpuUs = posted > 0 ? cpu * 1e6 / double(posted) : 0.0;
+        if (writtenBefore >= 0 && writtenAfter >= 0 && posted > 0)
+            cost.storageKb = double(writtenAfter - writtenBefore) / 1024.0 / double(posted);
+        costs.push_back(cost);
         std::printf("posting, %d client(s), %d piece(s) per request: %lld lines in %.1f s = %.0f lines/s%s; service processor time"
-                    " %.2f s = %.1f us per line; machine load %.2f\n",
+                    " %.2f s = %.1f us per line; clients' %.1f us per line; machine load %.2f\n",
                     clients, std::max(1, piecesPerRequest), (long long)posted.load(), s, posted / s, failures ? " (with failures)" : "", cpu,
-                    posted > 0 ? cpu * 1e6 / double(posted) : 0.0, [] { double l[1]; return getloadavg(l, 1) == 1 ? l[0] : -1.0; }());
-        return std::pair<double, qint64>(posted / s, pieces.load());
+                    posted > 0 ? cpu * 1e6 / double(posted) : 0.0, posted > 0 ? own * 1e6 / double(posted) : 0.0,
+                    [] { double l[1]; return getloadavg(l, 1) == 1 ? l[0] : -1.0; }());
+        return std::pair<double, qint64>(posted / s, pieces);
     };
     const qint64 singleLines = perRequest > 1 ? wanted / 2 : wanted;
     const auto [oneRate, afterOne] = post(1, singleLines / 5, 1, 0, 1);
@@ -459,6 +450,9 @@ int main(int argc, char **argv)
     const Timed ledgerRead = timeRead("/accounting/grand-livre-journal", "/accounting/grand-livre-journal" + q);
     const Timed journal = timeRead("/accounting/journal", "/accounting/journal" + q);
     const Timed statements = timeRead("/accounting/financial-statements", "/accounting/financial-statements" + q);
+    // One account's lines: a customer's (a few hundred lines) and the VAT account (a line in six).
+    timeRead("/accounting/lettrage-compte 411007", "/accounting/lettrage-compte" + q + "&compte=411007");
+    timeRead("/accounting/lettrage-compte 443100", "/accounting/lettrage-compte" + q + "&compte=443100");
     const Timed exported = timeRead("/accounting/export/ledger", "/accounting/export/ledger" + q);
 
     // The independent engine on the same book.
@@ -512,6 +506,19 @@ int main(int argc, char **argv)
     }
     std::printf("| general ledger of that year, streamed | service memory <= 200 MB while answering | peak %lld MB, %.3f s, %.0f MB reply | %s |\n",
                 ledgerRead.peakKb / 1024, ledgerRead.median, ledgerRead.bytes / 1e6, verdict(ledgerRead.peakKb <= 200 * 1024));
+    // A missed posting goal is said in figures: what one line cost the service.
+    for (std::size_t i = 1; i < costs.size(); ++i) {
+        const double rate = i == 1 ? eightRate : multiRate;
+        if (rate >= 20000 || costs[i].cpuUs <= 0)
+            continue;
+        std::printf("why posting (%s) falls short: the service used %.0f us of processor time per line (20 000 lines/s leaves"
+                    " %.0f us per line for the service and its clients together on these %ld cores)",
+                    i == 1 ? "one piece per request" : "several pieces per request", costs[i].cpuUs,
+                    double(sysconf(_SC_NPROCESSORS_ONLN)) * 1e6 / 20000.0, sysconf(_SC_NPROCESSORS_ONLN));
+        if (costs[i].storageKb >= 0)
+            std::printf(", and wrote %.1f KB to storage per line", costs[i].storageKb);
+        std::printf("\n");
+    }
     std::printf("(journal: peak %lld MB while answering; machine load %.2f at the end)\n", journal.peakKb / 1024,
                 [] { double l[1]; return getloadavg(l, 1) == 1 ? l[0] : -1.0; }());
     service.stop();

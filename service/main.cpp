@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
@@ -116,6 +117,10 @@ int accountCommand(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
+    // Request threads take turns at the writer connection, so memory one thread allocates is often
+    // freed by another; with an arena per thread it stays scattered and the resident size grows
+    // (measured: +45 MB over 60 000 posted lines). Two arenas keep it down at no measured cost.
+    mallopt(M_ARENA_MAX, 2);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));

@@ -17,7 +17,8 @@ ServiceApp::ServiceApp(ServiceConfig config)
     registerAuthRoutes(registry);
     registerAreas(registry);
 
-    m_database = std::make_unique<Database>(m_config.databasePath());
+    m_database = std::make_unique<Database>(m_config.databasePath(),
+                                            CheckpointPolicy{m_config.checkpointPages, 2 * m_config.checkpointPages});
     {
         auto c = m_database->acquire();
         m_migrations.apply(*c);

@@ -50,6 +50,7 @@ CommandLine parseCommandLine(const QStringList &args, const QStringList &env)
             field = std::remove_reference_t<decltype(field)>(number(vars.value(key), key, min, max));
     };
     setting("VELTORA_HTTP_THREADS", c.threads, 1, 256);
+    setting("VELTORA_CHECKPOINT_PAGES", c.checkpointPages, 16, 1 << 22);
     setting("VELTORA_HEADER_TIMEOUT_MS", c.headerTimeoutMs, 100, 3'600'000);
     setting("VELTORA_BODY_GRACE_MS", c.bodyGraceMs, 100, 3'600'000);
     setting("VELTORA_BODY_MIN_RATE", c.bodyMinBytesPerSec, 1, 1 << 30);

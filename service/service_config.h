@@ -20,6 +20,7 @@ struct ServiceConfig
     qint64 accessTtlSecs = 15 * 60;
     qint64 refreshTtlSecs = 30 * 24 * 3600;
     int threads = 16;             // VELTORA_HTTP_THREADS: threads that read requests and run handlers
+    int checkpointPages = 32000;  // VELTORA_CHECKPOINT_PAGES: WAL pages that start a background checkpoint (bound: twice as many)
 
     // Limits of the HTTP side: a slow or idle client costs a socket, never a thread.
     int headerTimeoutMs = 10'000;         // VELTORA_HEADER_TIMEOUT_MS: request line and headers, whole

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "domain/accounting/posting.h"
+#include "domain/calendar/fiscal_year.h"
 #include "domain/accounting/reference_chart.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 namespace veltora::service {
 
@@ -44,6 +49,28 @@ struct PostedPiece
     QList<domain::PostingLine> lines; // accounts in stored form
 };
 
+// Posts the pieces of one company within one write transaction, remembering what stays true
+// until it ends: the fiscal years read and the accounts known to exist.
+class Poster
+{
+public:
+    Poster(Connection &db, QString companyId);
+    // See `post` below.
+    PostedPiece post(const PostingRequest &request);
+
+private:
+    const domain::FiscalYear &yearFor(const domain::PieceDraft &piece, const QString &day);
+    // Creates the accounts of these lines that the company lacks; returns them.
+    QStringList ensureAccounts(const QList<domain::PostingLine> &lines);
+
+    Connection &m_db;
+    QString m_companyId;
+    std::vector<domain::FiscalYear> m_years;
+    QHash<QString, std::size_t> m_yearOfDay; // index in m_years
+    QSet<QString> m_known;
+    const domain::ReferenceChart *m_chart = nullptr;
+};
+
 // Checks, numbers and writes one piece; throws HttpError (400, 404, 409) with a French text
 // and writes nothing when the piece is refused. The number is taken here, inside the writing
 // transaction, so concurrent posts get consecutive numbers without gaps or duplicates.
@@ -53,6 +80,9 @@ PostedPiece post(Connection &db, const QString &companyId, const PostingRequest 
 QJsonObject pieceJson(Connection &db, const QString &companyId, const QString &pieceId);
 // The same reply built from what `post` has just written (identical to reading it back).
 QJsonObject pieceJson(const PostedPiece &posted);
+// The same reply written straight as JSON text (no JSON objects built), with the accounts the
+// post created (`createdAccounts`) when asked: what the batch call answers.
+void appendPieceJson(std::string &out, const PostedPiece &posted, bool withCreatedAccounts);
 // A journal line as every read gives it.
 QJsonObject lineJson(const QVariantMap &row);
 
@@ -60,6 +90,9 @@ QJsonObject lineJson(const QVariantMap &row);
 // Returns true when it was created.
 bool ensureAccount(Connection &db, const QString &companyId, const QString &numero, const QString &titleHint,
                    const QString &labelHint);
+// Creates it, known to be missing.
+void createAccount(Connection &db, const QString &companyId, const domain::ReferenceChart &chart, const QString &numero,
+                   const QString &titleHint, const QString &labelHint);
 
 } // namespace books
 } // namespace veltora::service

@@ -5,12 +5,16 @@
 #include "domain/money/money.h"
 #include "service/accounting/books.h"
 #include "service/accounting/fiscal_year_guard.h"
+#include "service/http/streamed_reply.h"
 #include "service/registry.h"
 #include "service/storage/database.h"
+#include "service/storage/group_commit.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUuid>
+#include <optional>
+#include <vector>
 
 namespace veltora::service {
 
@@ -144,36 +148,55 @@ Reply deleteAccount(Context &c)
     const QVariantMap row = requireAccount(c);
     if (row.value(QStringLiteral("is_system")).toInt() != 0)
         throw HttpError(409, QStringLiteral("Compte système — non supprimable"), QStringLiteral("ACCOUNT_SYSTEM"));
-    if (c.db().selectOne("SELECT 1 FROM journal_lines WHERE company_id = ? AND account = ? LIMIT 1",
+    // Year by year, so that the totals index (company, year, account…) answers.
+    if (c.db().selectOne("SELECT 1 FROM journal_lines WHERE company_id = ?1 AND account = ?2"
+                         " AND fiscal_year_id IN (SELECT id FROM fiscal_years WHERE company_id = ?1) LIMIT 1",
                          {c.companyId(), row.value(QStringLiteral("numero"))}))
         throw HttpError(409, QStringLiteral("Compte mouvementé — non supprimable"), QStringLiteral("ACCOUNT_HAS_ENTRIES"));
     c.db().execute("DELETE FROM accounts WHERE id = ?", {row.value(QStringLiteral("id"))});
     return Reply::ok(QJsonObject{{QStringLiteral("id"), row.value(QStringLiteral("id")).toString()}});
 }
 
-QJsonObject postedJson(const books::PostedPiece &posted)
-{
-    QJsonObject out = books::pieceJson(posted);
-    QJsonArray created;
-    for (const QString &a : posted.createdAccounts)
-        created.append(a);
-    out.insert(QStringLiteral("createdAccounts"), created);
-    return out;
-}
-
-books::PostedPiece postOne(Context &c, const QString &companyId, const QJsonObject &body)
+// A piece read from its JSON on the request's thread, before the write lock is taken.
+books::PostingRequest readPiece(const QJsonObject &body)
 {
     const domain::DraftOrRefusal read = domain::pieceFromJson(body);
     if (read.refusal)
         throw HttpError(read.refusal->status, read.refusal->message, read.refusal->code);
     books::PostingRequest request;
     request.piece = *read.draft;
-    return books::post(c.db(), companyId, request);
+    return request;
 }
 
-// Several pieces in one body, all or nothing in the request's one transaction: the refusal of
-// any piece rolls back those before it, and says which piece it was.
-Reply postPieces(Context &c, const QString &companyId, const QJsonObject &body)
+// The pieces are written in a group commit: a refusal rolls back this request's pieces only, and
+// the reply is given once the group holding them is committed.
+std::vector<books::PostedPiece> postAll(Context &c, GroupCommit::Arrival &arrival, const QString &companyId,
+                                        const std::vector<books::PostingRequest> &requests, const std::optional<HttpError> &refusalAfter,
+                                        bool numbered)
+{
+    std::vector<books::PostedPiece> posted;
+    const GroupCommit::Work work = [&](Connection &db) {
+        // One poster per job: what it remembers (years, accounts) goes with a rolled-back savepoint.
+        books::Poster poster(db, companyId);
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            try {
+                posted.push_back(poster.post(requests[i]));
+            } catch (const HttpError &e) {
+                if (!numbered)
+                    throw;
+                throw HttpError(e.status, QStringLiteral("Pièce n° %1 : %2").arg(i + 1).arg(e.error), e.code, e.message);
+            }
+        }
+        if (refusalAfter)
+            throw *refusalAfter;
+    };
+    c.database().groupCommit().run(work, &arrival);
+    return posted;
+}
+
+// Several pieces in one body, all or nothing: the refusal of any piece rolls back those before
+// it, and says which piece it was (the first refused in the body's order).
+Reply postPieces(Context &c, GroupCommit::Arrival &arrival, const QString &companyId, const QJsonObject &body)
 {
     const QJsonValue list = body.value(QStringLiteral("pieces"));
     if (!list.isArray() || list.toArray().isEmpty())
@@ -181,29 +204,49 @@ Reply postPieces(Context &c, const QString &companyId, const QJsonObject &body)
                         QStringLiteral("NO_PIECES"));
     const QJsonArray pieces = list.toArray();
     const QJsonValue yearId = body.value(QStringLiteral("fiscalYearId"));
-    QJsonArray out;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (!pieces.at(i).isObject())
-            throw HttpError(400, QStringLiteral("Pièce n° %1 : un objet JSON est attendu.").arg(i + 1), QStringLiteral("INVALID_JSON"));
+    std::vector<books::PostingRequest> requests;
+    requests.reserve(std::size_t(pieces.size()));
+    std::optional<HttpError> unreadable;
+    for (qsizetype i = 0; i < pieces.size() && !unreadable; ++i) {
+        if (!pieces.at(i).isObject()) {
+            unreadable.emplace(400, QStringLiteral("Pièce n° %1 : un objet JSON est attendu.").arg(i + 1), QStringLiteral("INVALID_JSON"));
+            break;
+        }
         QJsonObject piece = pieces.at(i).toObject();
         if (!piece.contains(QStringLiteral("fiscalYearId")) && !yearId.isUndefined())
             piece.insert(QStringLiteral("fiscalYearId"), yearId);
         try {
-            out.append(postedJson(postOne(c, companyId, piece)));
+            requests.push_back(readPiece(piece));
         } catch (const HttpError &e) {
-            throw HttpError(e.status, QStringLiteral("Pièce n° %1 : %2").arg(i + 1).arg(e.error), e.code, e.message);
+            unreadable.emplace(e.status, QStringLiteral("Pièce n° %1 : %2").arg(i + 1).arg(e.error), e.code, e.message);
         }
     }
-    return Reply::created(out);
+    // The pieces before an unreadable one are still posted (and rolled back) so that a refusal
+    // of one of them is the one reported, as when every piece is read in turn.
+    if (unreadable && requests.empty())
+        throw *unreadable;
+    std::string out = "[";
+    for (const books::PostedPiece &p : postAll(c, arrival, companyId, requests, unreadable, true)) {
+        if (out.size() > 1)
+            out += ',';
+        books::appendPieceJson(out, p, true);
+    }
+    out += ']';
+    return Reply::created(std::move(out));
 }
 
 Reply postBatch(Context &c)
 {
+    // Announced before the body is read, so that a group being formed waits for this one.
+    GroupCommit::Arrival arrival(c.database().groupCommit());
     const QString companyId = c.companyId();
     const QJsonObject body = c.jsonObject();
     if (body.contains(QStringLiteral("pieces")))
-        return postPieces(c, companyId, body);
-    return Reply::created(postedJson(postOne(c, companyId, body)));
+        return postPieces(c, arrival, companyId, body);
+    const std::vector<books::PostedPiece> posted = postAll(c, arrival, companyId, {readPiece(body)}, std::nullopt, false);
+    std::string out;
+    books::appendPieceJson(out, posted.front(), true);
+    return Reply::created(std::move(out));
 }
 
 } // namespace
@@ -274,7 +317,8 @@ CREATE TABLE piece_sequences (
     r.post(QStringLiteral("/accounting/comptes"), createAccount);
     r.put(QStringLiteral("/accounting/comptes/{id}"), renameAccount);
     r.del(QStringLiteral("/accounting/comptes/{id}"), deleteAccount);
-    r.post(QStringLiteral("/accounting/journal/batch"), postBatch);
+    // Its own transactions: the body is read outside the write lock, the pieces written in a group commit.
+    r.post(QStringLiteral("/accounting/journal/batch"), postBatch, Access::Session, Transactions::Handler);
 }
 
 } // namespace veltora::service

@@ -82,13 +82,18 @@ domain::FiscalYear yearById(Context &c)
     return *y;
 }
 
-// The piece lines of a year in journal order: by date, journal, piece, line.
+// The piece lines of a year in journal order: by date, journal, piece, line. The pieces come
+// ordered from their own index with their lines (a line has its piece's date and journal); the
+// few lines without a piece (imported) are merged in, found through the piece index.
 constexpr const char *kYearLines =
-    "SELECT l.piece_id, l.date, l.journal_code, p.piece_number, p.reference, l.account, l.label, l.debit, l.credit,"
-    " l.lettrage, p.created_at, l.id"
-    " FROM journal_lines l LEFT JOIN journal_pieces p ON p.id = l.piece_id"
-    " WHERE l.company_id = ?1 AND l.fiscal_year_id = ?2"
-    " ORDER BY l.date, l.journal_code, p.seq, l.piece_id, l.line_no";
+    "SELECT l.piece_id, p.date, p.journal_code, p.piece_number, p.reference, l.account, l.label, l.debit, l.credit,"
+    " l.lettrage, p.created_at, l.id, p.seq, l.line_no"
+    " FROM journal_pieces p JOIN journal_lines l ON l.piece_id = p.id"
+    " WHERE p.company_id = ?1 AND p.fiscal_year_id = ?2"
+    " UNION ALL"
+    " SELECT NULL, l.date, l.journal_code, NULL, NULL, l.account, l.label, l.debit, l.credit, l.lettrage, NULL, l.id, NULL, l.line_no"
+    " FROM journal_lines l WHERE l.piece_id IS NULL AND +l.company_id = ?1 AND +l.fiscal_year_id = ?2"
+    " ORDER BY 2, 3, 13, 1, 14";
 
 // The commodity as the plain-text format reads it: letters stand alone, anything else quoted.
 std::string commodity(const QString &currency)

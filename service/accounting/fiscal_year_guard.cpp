@@ -18,6 +18,20 @@ domain::FiscalYear fromRow(const QVariantMap &row)
     return y;
 }
 
+// Every posting reads its year: typed columns, no row map.
+std::optional<domain::FiscalYear> firstYear(Statement &st)
+{
+    if (!st.step())
+        return std::nullopt;
+    domain::FiscalYear y;
+    y.id = st.text(0);
+    y.year = int(st.integer(1));
+    y.startDate = st.text(2);
+    y.endDate = st.text(3);
+    y.status = domain::fiscalYearStatusFromKey(st.text(4));
+    return y;
+}
+
 void refuse(const domain::FiscalYear &y)
 {
     const bool locked = y.status == domain::FiscalYearStatus::Locked;
@@ -40,16 +54,17 @@ std::optional<domain::FiscalYear> yearOf(Connection &db, const QString &companyI
     const QString day = domain::isoDate(domain::parseIsoDate(QStringView(isoDate).left(10)));
     if (day.isEmpty())
         return std::nullopt;
-    const auto row = db.selectOne("SELECT * FROM fiscal_years WHERE company_id = ? AND start_date <= ? AND end_date >= ?"
-                                  " ORDER BY year DESC LIMIT 1",
-                                  {companyId, day, day});
-    return row ? std::optional(fromRow(*row)) : std::nullopt;
+    auto st = db.prepare("SELECT id, year, start_date, end_date, status FROM fiscal_years"
+                         " WHERE company_id = ? AND start_date <= ? AND end_date >= ? ORDER BY year DESC LIMIT 1");
+    st->bind(1, companyId).bind(2, day).bind(3, day);
+    return firstYear(*st);
 }
 
 std::optional<domain::FiscalYear> yearById(Connection &db, const QString &companyId, const QString &fiscalYearId)
 {
-    const auto row = db.selectOne("SELECT * FROM fiscal_years WHERE company_id = ? AND id = ?", {companyId, fiscalYearId});
-    return row ? std::optional(fromRow(*row)) : std::nullopt;
+    auto st = db.prepare("SELECT id, year, start_date, end_date, status FROM fiscal_years WHERE company_id = ? AND id = ?");
+    st->bind(1, companyId).bind(2, fiscalYearId);
+    return firstYear(*st);
 }
 
 void requireWritableDate(Connection &db, const QString &companyId, const QString &isoDate)
@@ -65,8 +80,24 @@ void requireWritableYear(Connection &db, const QString &companyId, const QString
     const auto y = yearById(db, companyId, fiscalYearId);
     if (!y)
         throw HttpError(404, QStringLiteral("Exercice introuvable."), QStringLiteral("NOT_FOUND"));
-    if (domain::fiscal::isReadOnly(y->status))
-        refuse(*y);
+    requireWritable(*y);
+}
+
+void requireDayInYear(const domain::FiscalYear &year, QDate day, const QString &isoDay)
+{
+    if (isoDay < year.startDate || isoDay > year.endDate)
+        throw HttpError(400,
+                        QStringLiteral("La date %1 est hors de l'exercice %2 (%3 → %4).")
+                            .arg(domain::frenchDate(day))
+                            .arg(year.year)
+                            .arg(domain::frenchDate(QStringView(year.startDate)), domain::frenchDate(QStringView(year.endDate))),
+                        QStringLiteral("DATE_OUTSIDE_FISCAL_YEAR"));
+}
+
+void requireWritable(const domain::FiscalYear &year)
+{
+    if (domain::fiscal::isReadOnly(year.status))
+        refuse(year);
 }
 
 } // namespace veltora::service::fiscal_guard

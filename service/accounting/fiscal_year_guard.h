@@ -27,6 +27,10 @@ domain::FiscalYearList years(Connection &db, const QString &companyId);
 void requireWritableDate(Connection &db, const QString &companyId, const QString &isoDate);
 // The same for a record filed under a fiscal year by its id (404 when the company has no such year).
 void requireWritableYear(Connection &db, const QString &companyId, const QString &fiscalYearId);
+// The same for a year already read.
+void requireWritable(const domain::FiscalYear &year);
+// Throws HttpError 400 DATE_OUTSIDE_FISCAL_YEAR when `day` (`isoDay` in ISO form) is not in `year`.
+void requireDayInYear(const domain::FiscalYear &year, QDate day, const QString &isoDay);
 
 } // namespace fiscal_guard
 } // namespace veltora::service

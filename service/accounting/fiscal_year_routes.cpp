@@ -105,6 +105,7 @@ void registerJournal(Registry &registry);
 void registerStatements(Registry &registry);
 void registerClosing(Registry &registry); // closing writes the next year's opening piece
 void registerExports(Registry &registry);
+void registerPostingIndexes(Registry &registry); // after the exports' totals index
 
 void register_accounting(Registry &registry)
 {
@@ -137,6 +138,7 @@ CREATE INDEX fiscal_years_dates ON fiscal_years(company_id, start_date, end_date
     registerStatements(registry);
     registerClosing(registry);
     registerExports(registry);
+    registerPostingIndexes(registry);
 }
 
 } // namespace veltora::service

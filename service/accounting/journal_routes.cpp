@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QUuid>
 
 namespace veltora::service {
 
@@ -103,13 +102,7 @@ Reply replacePiece(Context &c)
         throw HttpError(refusal->status, refusal->message, refusal->code);
     const domain::FiscalYear year = *fiscal_guard::yearById(c.db(), companyId, yearId);
     const QString day = domain::isoDate(piece.date);
-    if (day < year.startDate || day > year.endDate)
-        throw HttpError(400,
-                        QStringLiteral("La date %1 est hors de l'exercice %2 (%3 → %4).")
-                            .arg(domain::frenchDate(piece.date))
-                            .arg(year.year)
-                            .arg(domain::frenchDate(QStringView(year.startDate)), domain::frenchDate(QStringView(year.endDate))),
-                        QStringLiteral("DATE_OUTSIDE_FISCAL_YEAR"));
+    fiscal_guard::requireDayInYear(year, piece.date, day);
 
     QJsonArray created;
     for (const domain::PostingLine &l : piece.lines)
@@ -135,7 +128,7 @@ Reply replacePiece(Context &c)
     for (const domain::PostingLine &l : piece.lines)
         c.db().execute("INSERT INTO journal_lines (id, piece_id, company_id, fiscal_year_id, line_no, date, journal_code, account,"
                        " label, debit, credit) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       {QUuid::createUuid().toString(QUuid::WithoutBraces), pieceId, companyId, yearId, ++lineNo, day,
+                       {orderedId(), pieceId, companyId, yearId, ++lineNo, day,
                         piece.journal, l.account, l.label, l.debit, l.credit});
     QJsonObject out = books::pieceJson(c.db(), companyId, pieceId);
     out.insert(QStringLiteral("createdAccounts"), created);

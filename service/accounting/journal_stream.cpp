@@ -26,11 +26,17 @@ public:
             json_text::appendString(out, m_year.id);
             out += ",\"entries\":[";
             // Only the columns a line shows, in the order every journal read gives them.
-            m_stmt = db.prepare("SELECT l.id, l.date, l.journal_code, p.reference, l.piece_id, p.piece_number, p.piece_url,"
-                                " p.piece_name, p.source, l.account, l.label, l.debit, l.credit, l.lettrage"
-                                " FROM journal_lines l LEFT JOIN journal_pieces p ON p.id = l.piece_id"
-                                " WHERE l.company_id = ?1 AND l.fiscal_year_id = ?2"
-                                " ORDER BY l.date, l.journal_code, p.seq, l.line_no");
+            // The pieces come in journal order from their index, each with its lines; the few
+            // lines without a piece (imported) are merged in, found through the piece index.
+            m_stmt = db.prepare("SELECT l.id, p.date, p.journal_code, p.reference, l.piece_id, p.piece_number, p.piece_url,"
+                                " p.piece_name, p.source, l.account, l.label, l.debit, l.credit, l.lettrage, p.seq, l.line_no"
+                                " FROM journal_pieces p JOIN journal_lines l ON l.piece_id = p.id"
+                                " WHERE p.company_id = ?1 AND p.fiscal_year_id = ?2"
+                                " UNION ALL"
+                                " SELECT l.id, l.date, l.journal_code, NULL, NULL, NULL, NULL, NULL, NULL, l.account, l.label, l.debit,"
+                                " l.credit, l.lettrage, NULL, l.line_no"
+                                " FROM journal_lines l WHERE l.piece_id IS NULL AND +l.company_id = ?1 AND +l.fiscal_year_id = ?2"
+                                " ORDER BY 2, 3, 15, 16");
             m_stmt->bind(1, m_companyId).bind(2, m_year.id);
             m_more = m_stmt->step();
         }

@@ -52,9 +52,13 @@ MonthBooks monthBooks(Context &c, tax::VatPeriod p)
     // The sales pieces of the month, line by line, piece by piece.
     QList<tax::VatBookPiece> pieces;
     QString current;
-    for (const QVariantMap &r : c.db().select("SELECT piece_id, account, debit, credit FROM journal_lines"
-                                              " WHERE company_id = ? AND journal_code = 'VTE' AND date >= ? AND date <= ?"
-                                              " ORDER BY piece_id, line_no",
+    // Through the pieces of the years that meet the month: their index orders them by date.
+    for (const QVariantMap &r : c.db().select("SELECT l.piece_id, l.account, l.debit, l.credit"
+                                              " FROM journal_pieces p JOIN journal_lines l ON l.piece_id = p.id"
+                                              " WHERE p.company_id = ?1 AND p.journal_code = 'VTE' AND p.date >= ?2 AND p.date <= ?3"
+                                              " AND p.fiscal_year_id IN (SELECT id FROM fiscal_years WHERE company_id = ?1"
+                                              " AND start_date <= ?3 AND end_date >= ?2)"
+                                              " ORDER BY l.piece_id, l.line_no",
                                               {c.companyId(), domain::isoDate(first), domain::isoDate(last)})) {
         const QString piece = r.value(QStringLiteral("piece_id")).toString();
         if (piece != current || pieces.isEmpty()) {

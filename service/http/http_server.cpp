@@ -5,6 +5,8 @@
 #include "service/storage/database.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -477,7 +479,13 @@ Reply HttpServer::dispatch(HttpRequest request)
         return *r.early;
     if (r.http.body.size() > r.limit)
         return failure(413);
-    return d->handle(r);
+    Reply reply = d->handle(r);
+    // Callers in this process read `data`.
+    if (!reply.dataText.empty() && reply.data.isUndefined()) {
+        const QByteArray wrapped = "[" + QByteArray::fromStdString(reply.dataText) + "]";
+        reply.data = QJsonDocument::fromJson(wrapped).array().at(0);
+    }
+    return reply;
 }
 
 int HttpServer::bind()

@@ -14,6 +14,14 @@ Reply Reply::ok(const QJsonValue &data, int status)
     return r;
 }
 
+Reply Reply::created(std::string dataText)
+{
+    Reply r;
+    r.status = 201;
+    r.dataText = std::move(dataText);
+    return r;
+}
+
 Reply Reply::fail(int status, const QString &error, const QString &code, const QString &message)
 {
     Reply r;
@@ -27,6 +35,13 @@ Reply Reply::fail(int status, const QString &error, const QString &code, const Q
 
 QByteArray Reply::envelope() const
 {
+    if (success && !dataText.empty()) {
+        // The keys in the order the object form writes them.
+        QByteArray out;
+        out.reserve(qsizetype(dataText.size()) + 24);
+        out.append("{\"data\":").append(dataText.data(), qsizetype(dataText.size())).append(",\"success\":true}");
+        return out;
+    }
     QJsonObject o;
     o.insert(QStringLiteral("success"), success);
     if (!data.isUndefined())

@@ -26,6 +26,9 @@ struct Reply
     int status = 200;
     bool success = true;
     QJsonValue data = QJsonValue::Undefined;
+    // The data already written as JSON text, in place of `data`: for hot replies built without
+    // JSON objects (see json_text in streamed_reply.h).
+    std::string dataText;
     QString error;
     QString message;
     QString code;
@@ -40,6 +43,7 @@ struct Reply
 
     static Reply ok(const QJsonValue &data = QJsonValue::Undefined, int status = 200);
     static Reply created(const QJsonValue &data) { return ok(data, 201); }
+    static Reply created(std::string dataText);
     static Reply fail(int status, const QString &error, const QString &code = {}, const QString &message = {});
 
     Reply &header(std::string name, std::string value)

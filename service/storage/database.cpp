@@ -1,5 +1,7 @@
 #include "service/storage/database.h"
 
+#include "service/storage/group_commit.h"
+
 #include <QJsonValue>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -22,9 +24,12 @@ namespace {
 }
 
 // SQLite's memory statistics take a global mutex on every allocation; nothing here reads them.
-// This must run before SQLite initializes, hence at load time.
+// Settings of this kind must be made before SQLite initializes, hence at load time.
 const bool kMemoryStatisticsOff = [] {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // The undo copies a savepoint keeps of the pages it changes (one per job of a group commit)
+    // stay in memory up to this size instead of going to a temporary file after 64 KiB.
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 << 20);
     return true;
 }();
 
@@ -389,12 +394,28 @@ void Transaction::release()
     }
 }
 
-Database::Database(QString path)
+Database::Database(QString path, CheckpointPolicy checkpoints)
     : m_path(std::move(path))
+    , m_walLimitBytes(qint64(std::max(checkpoints.startPages, checkpoints.boundPages)) * 4096)
+    , m_checkpointer(std::make_unique<Checkpointer>(m_path, checkpoints, m_gate))
+    , m_groupCommit(std::make_unique<GroupCommit>(*this))
 {
 }
 
-Database::~Database() = default;
+Database::~Database()
+{
+    closeIdle();
+}
+
+std::unique_ptr<Connection> Database::open()
+{
+    auto c = std::make_unique<Connection>(m_path);
+    c->setWriteGate(m_gate);
+    m_checkpointer->attach(c->handle());
+    // The WAL restarting after a checkpoint gives back the file space a burst took beyond the bound.
+    c->exec(("PRAGMA journal_size_limit=" + std::to_string(m_walLimitBytes)).c_str());
+    return c;
+}
 
 Database::Lease::~Lease()
 {
@@ -412,9 +433,7 @@ Database::Lease Database::acquire()
             return Lease(this, std::move(c));
         }
     }
-    auto c = std::make_unique<Connection>(m_path);
-    c->setWriteGate(m_gate);
-    return Lease(this, std::move(c));
+    return Lease(this, open());
 }
 
 Database::Lease Database::acquireWriter()
@@ -423,8 +442,7 @@ Database::Lease Database::acquireWriter()
     m_writerFree.wait(lock, [&] { return m_writerOut == nullptr; });
     std::unique_ptr<Connection> c = std::move(m_writer);
     if (!c) {
-        c = std::make_unique<Connection>(m_path);
-        c->setWriteGate(m_gate);
+        c = open();
         // Room for the indexes' pages that writes touch: they are read again by the next write.
         c->exec("PRAGMA cache_size=-65536");
     }
@@ -451,6 +469,7 @@ void Database::release(std::unique_ptr<Connection> c)
 
 void Database::closeIdle()
 {
+    m_checkpointer->stop();
     std::lock_guard lock(m_mutex);
     m_idle.clear();
     m_writer.reset();

@@ -13,10 +13,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "service/storage/checkpointer.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace veltora::service {
+
+class GroupCommit;
 
 class DatabaseError : public std::runtime_error
 {
@@ -143,7 +147,7 @@ private:
 class Database
 {
 public:
-    explicit Database(QString path);
+    explicit Database(QString path, CheckpointPolicy checkpoints = {});
     ~Database();
 
     class Lease
@@ -166,11 +170,14 @@ public:
     // where a pooled connection rereads every page another connection has changed since.
     Lease acquireWriter();
     const QString &path() const { return m_path; }
-    // Closes the idle connections (the last close checkpoints the WAL).
+    // Small writes that may share their transaction with others arriving at the same time.
+    GroupCommit &groupCommit() { return *m_groupCommit; }
+    // At shutdown: a last checkpoint empties the WAL, then the idle connections are closed.
     void closeIdle();
 
 private:
     void release(std::unique_ptr<Connection> c);
+    std::unique_ptr<Connection> open();
 
     QString m_path;
     std::mutex m_mutex;
@@ -179,6 +186,9 @@ private:
     std::unique_ptr<Connection> m_writer;   // when idle
     Connection *m_writerOut = nullptr;      // when leased
     std::shared_ptr<WriteGate> m_gate = std::make_shared<WriteGate>();
+    qint64 m_walLimitBytes;
+    std::unique_ptr<Checkpointer> m_checkpointer;
+    std::unique_ptr<GroupCommit> m_groupCommit;
 };
 
 } // namespace veltora::service

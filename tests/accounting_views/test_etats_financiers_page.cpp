@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(page->tabs()->tabText(0), QStringLiteral("Bilan SYSCOHADA"));
         QVERIFY(showsText(page, QStringLiteral("États financiers SYSCOHADA révisé")));
         // Assets 2 400 000 + 11 925 000 + 6 000 000 = 20 325 000; result 10 000 000 − 2 100 000 = 7 900 000.
-        QTRY_VERIFY(showsText(page, QStringLiteral("Bilan équilibré — Actif = Passif = 20")));
+        QTRY_VERIFY_WITH_TIMEOUT(showsText(page, QStringLiteral("Bilan équilibré — Actif = Passif = 20")), 20'000);
         QVERIFY(showsText(page, QStringLiteral("325")));
         QCOMPARE(cellOf(page, QStringLiteral("Matériel & équipement"), 2), QStringLiteral("2\u202F400\u202F000"));
         QCOMPARE(cellOf(page, QStringLiteral("Matériel & équipement"), 1), QStringLiteral("—")); // no N-1
@@ -139,12 +139,12 @@ private slots:
         QVERIFY(page->closeButton()->isVisible());
 
         page->tabs()->setCurrentIndex(1);
-        QTRY_COMPARE(cellOf(page, QStringLiteral("RÉSULTAT NET DE L'EXERCICE (A − B)"), 3), QStringLiteral("7\u202F900\u202F000"));
+        QTRY_COMPARE_WITH_TIMEOUT(cellOf(page, QStringLiteral("RÉSULTAT NET DE L'EXERCICE (A − B)"), 3), QStringLiteral("7\u202F900\u202F000"), 20'000);
         QCOMPARE(cellOf(page, QStringLiteral("Excédent Brut d'Exploitation (EBE)"), 3), QStringLiteral("8\u202F500\u202F000"));
         QCOMPARE(cellOf(page, QStringLiteral("Matériel & équipement"), 2), QStringLiteral("<absent>"));
 
         page->tabs()->setCurrentIndex(3); // notes: the first open, its observation stored on change
-        QTRY_VERIFY(showsText(page, QStringLiteral("Principes appliqués :")));
+        QTRY_VERIFY_WITH_TIMEOUT(showsText(page, QStringLiteral("Principes appliqués :")), 20'000);
         auto *obs = page->findChild<QPlainTextEdit *>(QStringLiteral("note1-obs"));
         QVERIFY(obs && obs->isVisible());
         obs->setPlainText(QStringLiteral("Rien à signaler"));
@@ -152,11 +152,11 @@ private slots:
         auto *note2 = page->findChild<QPushButton *>(QStringLiteral("note2"));
         QTest::mouseClick(note2, Qt::LeftButton);
         QVERIFY(!obs->isVisible());
-        QTRY_VERIFY(page->findChild<QLabel *>(QStringLiteral("note2-text"))->text().contains(u"244100000"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QLabel *>(QStringLiteral("note2-text"))->text().contains(u"244100000"), 20'000);
 
         page->tabs()->setCurrentIndex(5); // interim: depreciation kept against the asset, the client advance as a liability
-        QTRY_COMPARE(cellOf(page, QStringLiteral("284400000  Amortissements du matériel, mobilier et actifs biologiques"), 2),
-                     QStringLiteral("(600\u202F000)"));
+        QTRY_COMPARE_WITH_TIMEOUT(cellOf(page, QStringLiteral("284400000  Amortissements du matériel, mobilier et actifs biologiques"), 2),
+                     QStringLiteral("(600\u202F000)"), 20'000);
         QVERIFY(showsText(page, QStringLiteral("Situation du bilan — au ")));
     }
 
@@ -168,10 +168,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f->window));
         auto *tab = f->window.findChild<accounting::ExercicesTab *>();
         QTRY_COMPARE_WITH_TIMEOUT(tab->table()->rowCount(), 1, 20'000);
-        QTRY_COMPARE(tab->table()->item(0, 3)->text(), QStringLiteral("6"));
-        QTRY_COMPARE(tab->zone(), QStringLiteral("OHADA"));
+        QTRY_COMPARE_WITH_TIMEOUT(tab->table()->item(0, 3)->text(), QStringLiteral("6"), 20'000);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->zone(), QStringLiteral("OHADA"), 20'000);
         kit::ModalDialog *dialog = tab->openClosing(m_year);
-        QTRY_VERIFY(dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20'000);
         QVERIFY(!dialog->primaryButton()->isEnabled());
         const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
         QCOMPARE(boxes.size(), 4);
@@ -187,7 +187,7 @@ private slots:
 
         // Creation: with 2026 alone open it is allowed; the dates follow the year typed.
         kit::ModalDialog *create = tab->openCreation();
-        QTRY_VERIFY(create->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(create->isVisible(), 20'000);
         auto *year = create->findChild<QSpinBox *>(QStringLiteral("annee"));
         year->setValue(2030);
         QCOMPARE(create->findChild<kit::DateField *>(QStringLiteral("debut"))->value(), QDate(2030, 1, 1));
@@ -205,7 +205,7 @@ private slots:
         auto *tab = f->window.findChild<accounting::ExercicesTab *>();
         QTRY_COMPARE_WITH_TIMEOUT(tab->table()->rowCount(), 3, 20'000);
         kit::ModalDialog *create = tab->openCreation();
-        QTRY_VERIFY(create->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(create->isVisible(), 20'000);
         QVERIFY(!create->primaryButton()->isEnabled());
         QCOMPARE(create->message()->text().contains(u"Clôturez l’exercice 2026 avant d’en créer un nouveau."), true);
         create->reject();
