@@ -7,6 +7,8 @@
 // independent engine (`ledger -f FILE bal`) on the same book exported as plain text.
 //   VELTORA_SERVICE_BIN=build/bin/veltora-service build/bin/veltora-books-bench [--lines N] [--runs R]
 //       [--pieces-per-request K]   (default 50; 0 leaves the multi-piece phase out)
+//       [--ledger-view-lines L]    (default 200 000; the client's ledger view, through veltora-ledger-bench
+//                                   beside this program, offscreen; 0 leaves it out)
 #include "bench/book_generator.h"
 #include "service/auth/session.h"
 #include "service/storage/database.h"
@@ -21,6 +23,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -285,6 +288,45 @@ struct Timed
     int status = 0;
 };
 
+// The client's general-ledger view is measured by its own program (it needs the widgets); its
+// figures are read back here to complete the table.
+std::string ledgerViewRow(qint64 lines)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/veltora-ledger-bench");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, {QString::number(lines)});
+    if (!p.waitForFinished(30 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return QStringLiteral("| client ledger view, %1 lines | first paint <= 1 s after the reply, <= 250 MB, scrolling never blocks |"
+                              " not measured (%2 did not finish) | - |\n")
+            .arg(lines)
+            .arg(program)
+            .toStdString();
+    }
+    const QString out = QString::fromUtf8(p.readAll());
+    auto number = [&](const char *pattern) {
+        const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(pattern)).match(out);
+        return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+    };
+    const double paintMs = number("reply to first paint: (\\d+) ms");
+    const double stallMs = number("longest interface stall meanwhile: (\\d+) ms");
+    const double peakKb = number("after first paint: VmHWM: (\\d+) kB");
+    const double endKb = number("at the end: VmHWM: (\\d+) kB");
+    const double scrollMax = number("scroll step \\+ repaint, 60 steps: p50 [0-9.]+ ms, max ([0-9.]+) ms");
+    const double peakMb = std::max(peakKb, endKb) / 1024.0;
+    // A scroll step is one repaint of the visible rows: "never blocks" read as every step under 50 ms.
+    const bool ok = paintMs >= 0 && paintMs <= 1000 && peakMb > 0 && peakMb <= 250 && scrollMax >= 0 && scrollMax < 50;
+    char row[512];
+    std::snprintf(row, sizeof row,
+                  "| client ledger view, %lld lines | first paint <= 1 s after the reply, <= 250 MB, scrolling never blocks |"
+                  " first paint %.0f ms after the reply (longest stall %.0f ms), peak %.0f MB, slowest scroll step %.1f ms | %s |\n",
+                  (long long)lines, paintMs, stallMs, peakMb, scrollMax, ok ? "met" : "NOT met");
+    return row;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -294,6 +336,7 @@ int main(int argc, char **argv)
     qint64 wanted = 1'000'000;
     int runs = 3;
     int perRequest = 50;
+    qint64 viewLines = 200'000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--lines")
@@ -302,6 +345,8 @@ int main(int argc, char **argv)
             runs = std::max(1, args[i + 1].toInt());
         if (args[i] == "--pieces-per-request")
             perRequest = std::max(0, args[i + 1].toInt());
+        if (args[i] == "--ledger-view-lines")
+            viewLines = std::max<qint64>(0, args[i + 1].toLongLong());
     }
     testing::TestService service;
     if (!service.start()) {
@@ -488,6 +533,7 @@ int main(int argc, char **argv)
     std::printf("\nratios to ledger bal (median): balance %.3f, grand livre %.3f, journal %.3f, statements %.3f, export %.3f\n",
                 ratio(balance), ratio(ledgerRead), ratio(journal), ratio(statements), ratio(exported));
 
+    const std::string viewRow = viewLines > 0 ? ledgerViewRow(viewLines) : std::string();
     auto verdict = [](bool ok) { return ok ? "met" : "NOT met"; };
     std::printf("\n| work | goal | measured | |\n|---|---|---|---|\n");
     std::printf("| posting through the API, 8 clients, one piece per request | >= 20 000 lines/s | %.0f lines/s (1 client: %.0f) | %s |\n",
@@ -506,15 +552,16 @@ int main(int argc, char **argv)
     }
     std::printf("| general ledger of that year, streamed | service memory <= 200 MB while answering | peak %lld MB, %.3f s, %.0f MB reply | %s |\n",
                 ledgerRead.peakKb / 1024, ledgerRead.median, ledgerRead.bytes / 1e6, verdict(ledgerRead.peakKb <= 200 * 1024));
+    std::fputs(viewRow.c_str(), stdout);
     // A missed posting goal is said in figures: what one line cost the service.
     for (std::size_t i = 1; i < costs.size(); ++i) {
         const double rate = i == 1 ? eightRate : multiRate;
         if (rate >= 20000 || costs[i].cpuUs <= 0)
             continue;
-        std::printf("why posting (%s) falls short: the service used %.0f us of processor time per line (20 000 lines/s leaves"
-                    " %.0f us per line for the service and its clients together on these %ld cores)",
-                    i == 1 ? "one piece per request" : "several pieces per request", costs[i].cpuUs,
-                    double(sysconf(_SC_NPROCESSORS_ONLN)) * 1e6 / 20000.0, sysconf(_SC_NPROCESSORS_ONLN));
+        std::printf("why posting (%s) falls short: writes are committed one transaction at a time, and the rate reached means"
+                    " %.0f us of wall time per line (20 000 lines/s needs <= 50 us); the service used %.0f us of processor time per"
+                    " line in all",
+                    i == 1 ? "one piece per request" : "several pieces per request", 1e6 / rate, costs[i].cpuUs);
         if (costs[i].storageKb >= 0)
             std::printf(", and wrote %.1f KB to storage per line", costs[i].storageKb);
         std::printf("\n");
