@@ -192,6 +192,8 @@ QLineEdit:disabled, QComboBox:disabled, QDateEdit:disabled, QTextEdit:disabled {
 QLineEdit[kitInvalid="true"], QComboBox[kitInvalid="true"], QDateEdit[kitInvalid="true"], QTextEdit[kitInvalid="true"] {
   border: 1px solid @dsolid; }
 QComboBox::drop-down, QDateEdit::drop-down { border: none; width: 24px; }
+/* The print preview's zoom box sits in a toolbar of fixed height: the form padding clipped its figure. */
+QToolBar QComboBox, QToolBar QLineEdit { padding: 0px 4px; border-radius: 4px; }
 QComboBox::down-arrow, QDateEdit::down-arrow { image: url(:/kit/icons/chevron-down.svg); width: 14px; height: 14px; }
 QComboBox QAbstractItemView { background: #ffffff; border: 1px solid @g200; selection-background-color: @b50; selection-color: @b800; outline: 0; }
 QCheckBox, QRadioButton { spacing: 8px; }
