@@ -248,43 +248,6 @@ QJsonObject pieceJson(Connection &db, const QString &companyId, const QString &p
     };
 }
 
-QJsonObject pieceJson(const PostedPiece &posted)
-{
-    const QJsonValue reference = posted.reference.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(posted.reference);
-    QJsonArray lines;
-    for (qsizetype i = 0; i < posted.lines.size(); ++i) {
-        const domain::PostingLine &l = posted.lines.at(i);
-        lines.append(QJsonObject{
-            {QStringLiteral("id"), posted.lineIds.at(i)},
-            {QStringLiteral("date"), posted.date},
-            {QStringLiteral("journalCode"), posted.journal},
-            {QStringLiteral("reference"), reference},
-            {QStringLiteral("pieceId"), posted.pieceId},
-            {QStringLiteral("pieceNumber"), posted.pieceNumber},
-            {QStringLiteral("pieceUrl"), QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("pieceName"), QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("source"), posted.source},
-            {QStringLiteral("account"), l.account},
-            {QStringLiteral("label"), l.label},
-            {QStringLiteral("debit"), domain::centsToAmount(l.debit)},
-            {QStringLiteral("credit"), domain::centsToAmount(l.credit)},
-            {QStringLiteral("lettrage"), QJsonValue(QJsonValue::Null)},
-        });
-    }
-    return QJsonObject{
-        {QStringLiteral("pieceId"), posted.pieceId},
-        {QStringLiteral("pieceNumber"), posted.pieceNumber},
-        {QStringLiteral("fiscalYearId"), posted.fiscalYearId},
-        {QStringLiteral("year"), posted.year},
-        {QStringLiteral("date"), posted.date},
-        {QStringLiteral("journal"), posted.journal},
-        {QStringLiteral("reference"), reference},
-        {QStringLiteral("source"), posted.source},
-        {QStringLiteral("sourceId"), posted.sourceId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(posted.sourceId)},
-        {QStringLiteral("lines"), lines},
-    };
-}
-
 void appendPieceJson(std::string &out, const PostedPiece &posted, bool withCreatedAccounts)
 {
     // Keys in the order a QJsonObject writes them (sorted), so the text is the one it would give.

@@ -78,10 +78,8 @@ PostedPiece post(Connection &db, const QString &companyId, const PostingRequest 
 
 // The piece as the batch call answers it, lines included.
 QJsonObject pieceJson(Connection &db, const QString &companyId, const QString &pieceId);
-// The same reply built from what `post` has just written (identical to reading it back).
-QJsonObject pieceJson(const PostedPiece &posted);
-// The same reply written straight as JSON text (no JSON objects built), with the accounts the
-// post created (`createdAccounts`) when asked: what the batch call answers.
+// The same reply written as JSON text from what `post` has just written (identical to reading it
+// back), with the accounts the post created (`createdAccounts`) when asked: what the batch call answers.
 void appendPieceJson(std::string &out, const PostedPiece &posted, bool withCreatedAccounts);
 // A journal line as every read gives it.
 QJsonObject lineJson(const QVariantMap &row);
