@@ -63,7 +63,7 @@ private:
     }
     QString createYear(const TestAccount &who, int year)
     {
-        return call(who, "POST", "/accounting/fiscal-years", QJsonObject{{"year", year}}).json.value("data")["id"].toString();
+        return createFiscalYear(m_network, m_service.baseUrl(), who.accessToken, year);
     }
     bool post(const TestAccount &who, const QString &year, const QDate &date, const QString &journal, const QString &reference,
               const QJsonArray &lines)

@@ -62,7 +62,7 @@ private:
     }
     QString createYear(const TestAccount &who, int year)
     {
-        return call(who, "POST", "/accounting/fiscal-years", QJsonObject{{"year", year}}).json["data"].toObject()["id"].toString();
+        return createFiscalYear(m_network, m_service.baseUrl(), who.accessToken, year);
     }
     // A second user of `owner`'s company restricted to the agency named `agence` (created here).
     QString restrictedColleague(const TestAccount &owner, const QString &agence)

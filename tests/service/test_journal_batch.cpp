@@ -53,7 +53,7 @@ private:
     }
     QString createYear(const TestAccount &who, int year)
     {
-        return call(who, "POST", "/accounting/fiscal-years", QJsonObject{{"year", year}}).json["data"].toObject()["id"].toString();
+        return createFiscalYear(m_network, m_service.baseUrl(), who.accessToken, year);
     }
     QJsonArray journal(const TestAccount &who, const QString &fiscalYearId)
     {

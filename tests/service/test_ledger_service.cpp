@@ -47,7 +47,7 @@ private:
     }
     QString createYear(const TestAccount &who, int year)
     {
-        return call(who, "POST", "/accounting/fiscal-years", QJsonObject{{"year", year}}).json.value("data")["id"].toString();
+        return createFiscalYear(m_network, m_service.baseUrl(), who.accessToken, year);
     }
     // Posts a piece and gives its line ids in order.
     QStringList post(const TestAccount &who, const QString &year, const QString &date, const QJsonArray &lines,

@@ -43,7 +43,7 @@ private:
     }
     QString createYear(const TestAccount &who, int year)
     {
-        return call(who, "POST", "/accounting/fiscal-years", QJsonObject{{"year", year}}).json["data"].toObject()["id"].toString();
+        return createFiscalYear(m_network, m_service.baseUrl(), who.accessToken, year);
     }
 
 private slots:

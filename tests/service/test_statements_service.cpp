@@ -44,8 +44,7 @@ private:
     }
     QString createYear(const TestAccount &who, int year)
     {
-        const HttpResult r = call(who, "POST", "/accounting/fiscal-years", QJsonObject{{"year", year}});
-        return r.json["data"].toObject()["id"].toString();
+        return createFiscalYear(m_network, m_service.baseUrl(), who.accessToken, year);
     }
     TestAccount company(const QString &zone)
     {

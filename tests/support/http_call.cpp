@@ -54,4 +54,11 @@ HttpResult jsonCall(QNetworkAccessManager &network, const QByteArray &method, co
     return httpCall(network, method, url, payload, headers);
 }
 
+QString createFiscalYear(QNetworkAccessManager &network, const QString &baseUrl, const QString &accessToken, int year)
+{
+    const HttpResult r = jsonCall(network, "POST", baseUrl + QStringLiteral("/accounting/fiscal-years"), accessToken,
+                                  QJsonObject{{QStringLiteral("year"), year}});
+    return r.json.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")).toString();
+}
+
 } // namespace veltora::testing

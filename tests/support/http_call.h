@@ -28,4 +28,7 @@ HttpResult httpCall(QNetworkAccessManager &network, const QByteArray &method, co
 HttpResult jsonCall(QNetworkAccessManager &network, const QByteArray &method, const QString &url, const QString &accessToken,
                     const QJsonObject &body = {});
 
+// The fiscal year `year` of the token's company, created through the API; its id, empty when refused.
+QString createFiscalYear(QNetworkAccessManager &network, const QString &baseUrl, const QString &accessToken, int year);
+
 } // namespace veltora::testing
