@@ -66,6 +66,10 @@ function(veltora_add_pch)
   # (QT_GUI_LIB…) is refused by the compiler in targets that lack them.
   target_link_libraries(veltora_pch PRIVATE Qt6::Core)
   set_target_properties(veltora_pch PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+  # With ccache, every object that uses the header would read all of it to hash it (about 1 s
+  # each): the header's compile writes a checksum beside it, which ccache hashes instead.
+  set_target_properties(veltora_pch PROPERTIES
+    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch_sum.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
   veltora_warnings(veltora_pch)
   # Named by <…> rather than through a header of the checkout: the generated header then names no
   # folder, every checkout compiles the same precompiled header (ccache hands out one copy), and
@@ -79,7 +83,8 @@ function(veltora_add_pch)
     file(READ ${stamp} previous)
   endif()
   if(NOT previous STREQUAL "${VELTORA_PCH_HEADERS}")
-    file(REMOVE ${CMAKE_BINARY_DIR}/CMakeFiles/veltora_pch.dir/cmake_pch.hxx.gch)
+    file(REMOVE ${CMAKE_BINARY_DIR}/CMakeFiles/veltora_pch.dir/cmake_pch.hxx.gch
+                ${CMAKE_BINARY_DIR}/CMakeFiles/veltora_pch.dir/cmake_pch.hxx.gch.sum)
     file(WRITE ${stamp} "${VELTORA_PCH_HEADERS}")
   endif()
 endfunction()
@@ -183,6 +188,12 @@ function(veltora_add_library name)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   else()
     veltora_moc_follows_sources(${name})
+    # Each class's meta-object code is included at the end of its own source (#include
+    # "moc_x.cpp"), so it is compiled in that source's batch, where its header is already read.
+    # What moc leaves for the target's own file is then empty and needs no precompiled headers (a
+    # class whose source lacks the line still links: its code lands there, compiled more slowly).
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})

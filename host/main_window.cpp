@@ -74,3 +74,5 @@ void MainWindow::rebuild()
 }
 
 } // namespace veltora::host
+
+#include "moc_main_window.cpp"

@@ -61,3 +61,5 @@ void Screenshot::save()
 }
 
 } // namespace veltora::host
+
+#include "moc_screenshot.cpp"

@@ -63,3 +63,5 @@ bool SingleInstance::listen()
 }
 
 } // namespace veltora::host
+
+#include "moc_single_instance.cpp"

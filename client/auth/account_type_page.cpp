@@ -110,3 +110,5 @@ void AccountTypePage::choose(const QString &type)
 }
 
 } // namespace veltora::auth
+
+#include "moc_account_type_page.cpp"

@@ -230,3 +230,5 @@ void StepBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace veltora::auth
+
+#include "moc_auth_widgets.cpp"

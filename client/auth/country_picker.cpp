@@ -163,3 +163,5 @@ bool CountryPicker::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace veltora::auth
+
+#include "moc_country_picker.cpp"

@@ -73,3 +73,5 @@ void ForgotPasswordPage::submit()
 }
 
 } // namespace veltora::auth
+
+#include "moc_forgot_password_page.cpp"

@@ -717,3 +717,5 @@ void LoginPage::backToCredentials()
 }
 
 } // namespace veltora::auth
+
+#include "moc_login_page.cpp"

@@ -73,3 +73,5 @@ QLabel *PasswordCard::addMessage(const QString &objectName)
 }
 
 } // namespace veltora::auth
+
+#include "moc_password_card.cpp"

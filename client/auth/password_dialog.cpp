@@ -138,3 +138,5 @@ void PasswordDialog::done(int result)
 }
 
 } // namespace veltora::auth
+
+#include "moc_password_dialog.cpp"

@@ -519,3 +519,5 @@ void RegisterPage::startGeolocation()
 }
 
 } // namespace veltora::auth
+
+#include "moc_register_page.cpp"

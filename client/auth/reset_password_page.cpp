@@ -80,3 +80,5 @@ void ResetPasswordPage::submit()
 }
 
 } // namespace veltora::auth
+
+#include "moc_reset_password_page.cpp"

@@ -304,3 +304,5 @@ QPushButton *VerifyEmailPage::loginLink() const
 }
 
 } // namespace veltora::auth
+
+#include "moc_verify_email_page.cpp"

@@ -308,3 +308,5 @@ void ArticlePicker::choose(int row)
 }
 
 } // namespace veltora::commercial
+
+#include "moc_article_picker.cpp"

@@ -541,3 +541,5 @@ void CommercialStore::refreshStock()
 }
 
 } // namespace veltora::commercial
+
+#include "moc_commercial_store.cpp"

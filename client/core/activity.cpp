@@ -20,3 +20,5 @@ void Activity::end()
 }
 
 } // namespace veltora::core
+
+#include "moc_activity.cpp"

@@ -394,3 +394,5 @@ void ApiClient::onRenewalDone(const ApiReply &reply)
 }
 
 } // namespace veltora::core
+
+#include "moc_api_client.cpp"

@@ -249,3 +249,5 @@ void KeychainCredentialStore::flush()
 }
 
 } // namespace veltora::core
+
+#include "moc_credential_store.cpp"

@@ -91,3 +91,5 @@ HealthCheck::Result HealthCheck::interpret(int status, const QByteArray &body, b
 }
 
 } // namespace veltora::core
+
+#include "moc_health_check.cpp"

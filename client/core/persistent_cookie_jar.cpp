@@ -78,3 +78,5 @@ void PersistentCookieJar::persist()
 }
 
 } // namespace veltora::core
+
+#include "moc_persistent_cookie_jar.cpp"

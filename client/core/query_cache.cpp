@@ -413,3 +413,5 @@ void QueryCache::cancelTimers(Entry &e)
 }
 
 } // namespace veltora::core
+
+#include "moc_query_cache.cpp"

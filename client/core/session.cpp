@@ -70,3 +70,5 @@ bool Session::exitCompanyView()
 }
 
 } // namespace veltora::core
+
+#include "moc_session.cpp"

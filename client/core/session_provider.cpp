@@ -244,3 +244,5 @@ void SessionProvider::clearLocal()
 }
 
 } // namespace veltora::core
+
+#include "moc_session_provider.cpp"

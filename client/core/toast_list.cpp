@@ -63,3 +63,5 @@ QString ToastList::sign(ToastKind kind)
 }
 
 } // namespace veltora::core
+
+#include "moc_toast_list.cpp"

@@ -17,3 +17,5 @@ void TokenHolder::set(const QString &token)
 }
 
 } // namespace veltora::core
+
+#include "moc_token_holder.cpp"

@@ -191,3 +191,5 @@ void EmployeeFormDialog::submit()
 }
 
 } // namespace veltora::hr
+
+#include "moc_employee_form_dialog.cpp"

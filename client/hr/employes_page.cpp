@@ -196,3 +196,5 @@ void EmployesPage::remove(const QString &id)
 }
 
 } // namespace veltora::hr
+
+#include "moc_employes_page.cpp"

@@ -151,3 +151,5 @@ void HRDashboard::rebuild()
 }
 
 } // namespace veltora::hr
+
+#include "moc_hr_dashboard.cpp"

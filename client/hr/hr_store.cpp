@@ -266,3 +266,5 @@ void HrStore::deleteReview(const QString &id, Done done)
 }
 
 } // namespace veltora::hr
+
+#include "moc_hr_store.cpp"

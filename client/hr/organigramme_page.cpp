@@ -492,3 +492,5 @@ void OrganigrammeHRPage::print()
 }
 
 } // namespace veltora::hr
+
+#include "moc_organigramme_page.cpp"

@@ -465,3 +465,5 @@ void PaiePage::fillHistory()
 }
 
 } // namespace veltora::hr
+
+#include "moc_paie_page.cpp"

@@ -121,3 +121,5 @@ void PayslipMailDialog::send()
 }
 
 } // namespace veltora::hr
+
+#include "moc_payslip_mail_dialog.cpp"

@@ -585,3 +585,5 @@ void PayslipPage::transfer()
 }
 
 } // namespace veltora::hr
+
+#include "moc_payslip_page.cpp"

@@ -744,3 +744,5 @@ void AccountPage::removeMovement(const QString &movementId)
 }
 
 } // namespace veltora::treasury
+
+#include "moc_account_page.cpp"

@@ -318,3 +318,5 @@ void ImportDialog::dropEvent(QDropEvent *event)
 }
 
 } // namespace veltora::treasury
+
+#include "moc_import_dialog.cpp"

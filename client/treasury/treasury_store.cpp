@@ -233,3 +233,5 @@ void TreasuryStore::confirmImport(const QString &placeId, const QJsonObject &ana
 }
 
 } // namespace veltora::treasury
+
+#include "moc_treasury_store.cpp"

@@ -164,3 +164,5 @@ void TresoreriePage::rebuild()
 }
 
 } // namespace veltora::treasury
+
+#include "moc_tresorerie_page.cpp"

@@ -348,3 +348,5 @@ void AccountPicker::submitCreation()
 }
 
 } // namespace veltora::accounting
+
+#include "moc_account_picker.cpp"

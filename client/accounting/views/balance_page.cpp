@@ -559,3 +559,5 @@ void registerLedgerViews()
 }
 
 } // namespace veltora::accounting
+
+#include "moc_balance_page.cpp"

@@ -91,3 +91,5 @@ void ClosingDialog::send()
 }
 
 } // namespace veltora::accounting
+
+#include "moc_closing_dialog.cpp"

@@ -616,3 +616,5 @@ void registerComptesView()
 }
 
 } // namespace veltora::accounting
+
+#include "moc_comptes_page.cpp"

@@ -776,3 +776,5 @@ void registerStatementsViews()
 }
 
 } // namespace veltora::accounting
+
+#include "moc_etats_financiers_page.cpp"

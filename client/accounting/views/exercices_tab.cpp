@@ -328,3 +328,5 @@ kit::ModalDialog *ExercicesTab::openClosing(const QString &fiscalYearId)
 }
 
 } // namespace veltora::accounting
+
+#include "moc_exercices_tab.cpp"

@@ -66,3 +66,5 @@ void FecExportAction::download()
 }
 
 } // namespace veltora::accounting
+
+#include "moc_fec_export_action.cpp"

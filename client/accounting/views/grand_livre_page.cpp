@@ -684,3 +684,5 @@ void GrandLivrePage::edit(bool toPrinter)
 }
 
 } // namespace veltora::accounting
+
+#include "moc_grand_livre_page.cpp"

@@ -365,3 +365,5 @@ void JournalEntryDialog::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace veltora::accounting
+
+#include "moc_journal_entry_dialog.cpp"

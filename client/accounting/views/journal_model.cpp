@@ -184,3 +184,5 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
 }
 
 } // namespace veltora::accounting
+
+#include "moc_journal_model.cpp"

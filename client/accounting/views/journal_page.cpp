@@ -630,3 +630,5 @@ void registerJournalView()
 }
 
 } // namespace veltora::accounting
+
+#include "moc_journal_page.cpp"

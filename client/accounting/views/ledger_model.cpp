@@ -265,3 +265,5 @@ QVariant LedgerModel::data(const QModelIndex &index, int role) const
 }
 
 } // namespace veltora::accounting
+
+#include "moc_ledger_model.cpp"

@@ -187,3 +187,5 @@ QLabel *makeLedgerNotice(bool warning, QWidget *parent)
 }
 
 } // namespace veltora::accounting
+
+#include "moc_ledger_range_bar.cpp"

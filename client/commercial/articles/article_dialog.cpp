@@ -259,3 +259,5 @@ void ArticleDialog::submit()
 }
 
 } // namespace veltora::commercial
+
+#include "moc_article_dialog.cpp"

@@ -402,3 +402,5 @@ void ArticlesPage::deleteArticle(const QString &id)
 }
 
 } // namespace veltora::commercial
+
+#include "moc_articles_page.cpp"

@@ -390,3 +390,5 @@ MovementDialog *StockPage::openMovement()
 }
 
 } // namespace veltora::commercial
+
+#include "moc_stock_page.cpp"

@@ -214,3 +214,5 @@ void FacturesVentesPage::openInvoice(const QJsonObject &invoice)
 }
 
 } // namespace veltora::commercial
+
+#include "moc_factures_ventes_page.cpp"

@@ -469,3 +469,5 @@ void InvoiceDialog::submit()
 }
 
 } // namespace veltora::commercial
+
+#include "moc_invoice_dialog.cpp"

@@ -260,3 +260,5 @@ void InvoiceImportDialog::dropEvent(QDropEvent *event)
 }
 
 } // namespace veltora::commercial
+
+#include "moc_invoice_import_dialog.cpp"

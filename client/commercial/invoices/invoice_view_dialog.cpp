@@ -108,3 +108,5 @@ InvoiceViewDialog::InvoiceViewDialog(const QJsonObject &f, const InvoiceTerms &t
 }
 
 } // namespace veltora::commercial
+
+#include "moc_invoice_view_dialog.cpp"

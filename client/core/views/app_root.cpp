@@ -43,3 +43,5 @@ AppRoot::AppRoot(const StartupOptions &options, LocalSettings &settings, RouterF
 }
 
 } // namespace veltora::core
+
+#include "moc_app_root.cpp"

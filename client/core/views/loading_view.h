@@ -10,12 +10,7 @@ class LoadingView : public kit::LoadingState
 {
     Q_OBJECT
 public:
-    explicit LoadingView(const QString &label = QStringLiteral("Chargement"), QWidget *parent = nullptr)
-        : kit::LoadingState(label, parent)
-    {
-        setObjectName(QStringLiteral("loadingView"));
-        setAccessibleName(label);
-    }
+    explicit LoadingView(const QString &label = QStringLiteral("Chargement"), QWidget *parent = nullptr);
 };
 
 } // namespace veltora::core

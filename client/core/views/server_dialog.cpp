@@ -215,3 +215,5 @@ void ServerDialog::showSuccess(const QString &text)
 }
 
 } // namespace veltora::core
+
+#include "moc_server_dialog.cpp"

@@ -96,3 +96,5 @@ void ToastHost::place()
 }
 
 } // namespace veltora::core
+
+#include "moc_toast_host.cpp"

@@ -213,3 +213,5 @@ QString TaxFormHeaderWidget::subtitleText() const
 }
 
 } // namespace veltora::fiscal
+
+#include "moc_tax_form_header.cpp"

@@ -210,3 +210,5 @@ QWidget *TaxFormGrid::cell(int row, int column) const
 }
 
 } // namespace veltora::fiscal
+
+#include "moc_tax_form_table.cpp"

@@ -346,3 +346,5 @@ bool TaxFormViewer::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace veltora::fiscal
+
+#include "moc_tax_form_viewer.cpp"

@@ -620,3 +620,5 @@ void FiscalitePage::save()
 }
 
 } // namespace veltora::fiscal
+
+#include "moc_fiscalite_page.cpp"

@@ -471,3 +471,5 @@ QString TvaFiscalPage::pdfFileName() const
 }
 
 } // namespace veltora::fiscal
+
+#include "moc_tva_fiscal_page.cpp"

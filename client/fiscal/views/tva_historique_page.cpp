@@ -177,3 +177,5 @@ void TvaHistoriquePage::showRows(const QJsonArray &rows)
 }
 
 } // namespace veltora::fiscal
+
+#include "moc_tva_historique_page.cpp"

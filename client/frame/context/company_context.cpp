@@ -107,3 +107,5 @@ void CompanyContext::refreshCompany()
 }
 
 } // namespace veltora::frame
+
+#include "moc_company_context.cpp"

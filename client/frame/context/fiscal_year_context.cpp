@@ -92,3 +92,5 @@ std::optional<int> FiscalYearContext::switchTarget() const
 }
 
 } // namespace veltora::frame
+
+#include "moc_fiscal_year_context.cpp"

@@ -187,3 +187,5 @@ void FiscalYearSelector::openList()
 }
 
 } // namespace veltora::frame
+
+#include "moc_fiscal_year_selector.cpp"

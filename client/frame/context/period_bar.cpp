@@ -164,3 +164,5 @@ void PeriodBar::refresh()
 }
 
 } // namespace veltora::frame
+
+#include "moc_period_bar.cpp"

@@ -120,3 +120,5 @@ void PeriodFilter::refresh()
 }
 
 } // namespace veltora::frame
+
+#include "moc_period_filter.cpp"

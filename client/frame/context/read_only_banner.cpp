@@ -63,3 +63,5 @@ void ReadOnlyBanner::refresh()
 }
 
 } // namespace veltora::frame
+
+#include "moc_read_only_banner.cpp"

@@ -186,3 +186,5 @@ void PercentField::setPercent(std::optional<double> percent)
 }
 
 } // namespace veltora::kit
+
+#include "moc_amount_field.cpp"

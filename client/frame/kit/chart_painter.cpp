@@ -154,3 +154,5 @@ void ChartCanvas::paintEvent(QPaintEvent *)
 }
 
 } // namespace veltora::kit::chart
+
+#include "moc_chart_painter.cpp"

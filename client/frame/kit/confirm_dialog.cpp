@@ -36,3 +36,5 @@ bool ConfirmDialog::ask(QWidget *parent, const QString &title, const QString &me
 }
 
 } // namespace veltora::kit
+
+#include "moc_confirm_dialog.cpp"

@@ -623,3 +623,5 @@ void DataTable::updateBulkBar()
 }
 
 } // namespace veltora::kit
+
+#include "moc_data_table.cpp"

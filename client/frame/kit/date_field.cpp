@@ -117,3 +117,5 @@ void DateField::setIsoValue(const QString &iso)
 }
 
 } // namespace veltora::kit
+
+#include "moc_date_field.cpp"

@@ -73,3 +73,5 @@ QPushButton *EmptyState::setAction(const QString &text)
 }
 
 } // namespace veltora::kit
+
+#include "moc_empty_state.cpp"

@@ -85,3 +85,5 @@ QString FormField::error() const
 }
 
 } // namespace veltora::kit
+
+#include "moc_form_field.cpp"

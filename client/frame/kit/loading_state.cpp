@@ -69,3 +69,5 @@ void LoadingState::paintEvent(QPaintEvent *)
 }
 
 } // namespace veltora::kit
+
+#include "moc_loading_state.cpp"

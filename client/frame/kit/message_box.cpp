@@ -134,3 +134,5 @@ void TimedNotice::setDefaultDurationMs(int ms)
 }
 
 } // namespace veltora::kit
+
+#include "moc_message_box.cpp"

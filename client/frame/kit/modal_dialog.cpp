@@ -219,3 +219,5 @@ void ModalDialog::showEvent(QShowEvent *event)
 }
 
 } // namespace veltora::kit
+
+#include "moc_modal_dialog.cpp"

@@ -79,3 +79,5 @@ void PageHeader::addActionWidget(QWidget *widget)
 }
 
 } // namespace veltora::kit
+
+#include "moc_page_header.cpp"

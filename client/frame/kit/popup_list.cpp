@@ -161,3 +161,5 @@ bool PopupList::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace veltora::kit
+
+#include "moc_popup_list.cpp"

@@ -70,3 +70,5 @@ void ProgressBar::paintEvent(QPaintEvent *)
 }
 
 } // namespace veltora::kit
+
+#include "moc_progress_bar.cpp"

@@ -79,3 +79,5 @@ void SearchableComboBox::focusOutEvent(QFocusEvent *event)
 }
 
 } // namespace veltora::kit
+
+#include "moc_searchable_combo.cpp"

@@ -106,3 +106,5 @@ void StatCard::paintEvent(QPaintEvent *event)
 }
 
 } // namespace veltora::kit
+
+#include "moc_stat_card.cpp"

@@ -71,3 +71,5 @@ void StatusChip::paintEvent(QPaintEvent *)
 }
 
 } // namespace veltora::kit
+
+#include "moc_status_chip.cpp"

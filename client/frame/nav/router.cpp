@@ -141,3 +141,5 @@ void Router::settle()
 }
 
 } // namespace veltora::frame
+
+#include "moc_router.cpp"

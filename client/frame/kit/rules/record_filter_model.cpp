@@ -173,3 +173,5 @@ QList<Record> RecordFilterModel::visibleRecords() const
 }
 
 } // namespace veltora::kit
+
+#include "moc_record_filter_model.cpp"

@@ -233,3 +233,5 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 } // namespace veltora::kit
+
+#include "moc_record_table_model.cpp"

@@ -451,3 +451,5 @@ void CompanyFrame::setNarrow(bool narrow)
 }
 
 } // namespace veltora::frame
+
+#include "moc_company_frame.cpp"

@@ -84,3 +84,5 @@ void ContentArea::show(const ViewContext &context, const QString &chain)
 }
 
 } // namespace veltora::frame
+
+#include "moc_content_area.cpp"

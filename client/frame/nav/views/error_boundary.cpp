@@ -101,3 +101,5 @@ bool ErrorBoundary::report(QObject *receiver, const QString &message)
 }
 
 } // namespace veltora::frame
+
+#include "moc_error_boundary.cpp"

@@ -123,3 +123,5 @@ void RouterView::onChanged(const Resolution &resolution)
 }
 
 } // namespace veltora::frame
+
+#include "moc_router_view.cpp"

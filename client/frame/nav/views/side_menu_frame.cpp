@@ -189,3 +189,5 @@ QStringList SideMenuFrame::activeEntries() const
 }
 
 } // namespace veltora::frame
+
+#include "moc_side_menu_frame.cpp"

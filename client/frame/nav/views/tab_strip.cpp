@@ -101,3 +101,5 @@ QStringList TabStrip::activeLabels() const
 }
 
 } // namespace veltora::frame
+
+#include "moc_tab_strip.cpp"

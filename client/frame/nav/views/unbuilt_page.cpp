@@ -30,3 +30,5 @@ QString UnbuiltPage::title() const
 }
 
 } // namespace veltora::frame
+
+#include "moc_unbuilt_page.cpp"

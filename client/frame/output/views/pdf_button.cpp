@@ -81,3 +81,5 @@ void PdfButton::advanceSpinner()
 }
 
 } // namespace veltora::output
+
+#include "moc_pdf_button.cpp"

@@ -200,3 +200,5 @@ void SendEmailModal::done(int result)
 }
 
 } // namespace veltora::output
+
+#include "moc_send_email_modal.cpp"
