@@ -3,6 +3,7 @@
 #include "domain/calendar/clock.h"
 #include "domain/calendar/french_date.h"
 #include "client/frame/kit/confirm_dialog.h"
+#include "client/frame/kit/labels.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/page_header.h"
 #include "client/frame/kit/theme.h"
@@ -23,13 +24,6 @@ namespace veltora::hr {
 namespace {
 enum Column { Name, Email, Type, Start, Salary, Status, Actions, ColumnCount };
 
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    return l;
-}
 } // namespace
 
 EmployesPage::EmployesPage(HrStore *store, QWidget *parent)
@@ -123,7 +117,7 @@ void EmployesPage::rebuild()
         badge->setAlignment(Qt::AlignCenter);
         badge->setStyleSheet(QStringLiteral("background:#dcfce7;color:#15803d;border-radius:16px;font-weight:600;"));
         nameRow->addWidget(badge);
-        nameRow->addWidget(plain(e.fullName(), nameCell), 1);
+        nameRow->addWidget(kit::plainLabel(e.fullName(), nameCell), 1);
         m_table->setCellWidget(r, Name, nameCell);
         m_table->setItem(r, Email, new QTableWidgetItem(e.email));
         m_table->setItem(r, Type, new QTableWidgetItem(contractLabel(e.employmentType, LabelSet::Register)));

@@ -2,6 +2,7 @@
 
 #include "client/core/api_client.h"
 #include "client/core/external_opener.h"
+#include "client/frame/kit/labels.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -15,16 +16,6 @@
 
 namespace veltora::hr {
 
-namespace {
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setWordWrap(true);
-    return l;
-}
-} // namespace
 
 PayslipMailDialog::PayslipMailDialog(const Input &input, QWidget *parent, core::ApiClient *client)
     : QDialog(parent)
@@ -39,19 +30,19 @@ PayslipMailDialog::PayslipMailDialog(const Input &input, QWidget *parent, core::
 
     auto *form = new QWidget(m_pages);
     auto *f = new QVBoxLayout(form);
-    auto *title = plain(QStringLiteral("Envoyer le bulletin par e-mail"), form);
+    auto *title = kit::wrappedLabel(QStringLiteral("Envoyer le bulletin par e-mail"), form);
     title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600"));
     f->addWidget(title);
-    f->addWidget(plain(QStringLiteral("À : ") + input.to, form));
-    f->addWidget(plain(QStringLiteral("Objet : ") + input.subject, form));
-    f->addWidget(plain(QStringLiteral("Message"), form));
+    f->addWidget(kit::wrappedLabel(QStringLiteral("À : ") + input.to, form));
+    f->addWidget(kit::wrappedLabel(QStringLiteral("Objet : ") + input.subject, form));
+    f->addWidget(kit::wrappedLabel(QStringLiteral("Message"), form));
     m_message = new QPlainTextEdit(form);
     m_message->setPlainText(input.message);
     f->addWidget(m_message);
-    auto *recap = plain(QStringLiteral("Récapitulatif joint\nNet à payer — %1 : %2").arg(input.period, input.netText), form);
+    auto *recap = kit::wrappedLabel(QStringLiteral("Récapitulatif joint\nNet à payer — %1 : %2").arg(input.period, input.netText), form);
     recap->setStyleSheet(QStringLiteral("background:#f8fafc;padding:8px;border-radius:6px"));
     f->addWidget(recap);
-    m_error = plain(QString(), form);
+    m_error = kit::wrappedLabel(QString(), form);
     m_error->setStyleSheet(QStringLiteral("color:#dc2626"));
     m_error->hide();
     f->addWidget(m_error);
@@ -69,15 +60,15 @@ PayslipMailDialog::PayslipMailDialog(const Input &input, QWidget *parent, core::
 
     auto *done = new QWidget(m_pages);
     auto *d = new QVBoxLayout(done);
-    auto *tick = plain(QStringLiteral("✓"), done);
+    auto *tick = kit::wrappedLabel(QStringLiteral("✓"), done);
     tick->setAlignment(Qt::AlignCenter);
     tick->setStyleSheet(QStringLiteral("font-size:32px;color:#16a34a"));
     d->addWidget(tick);
-    auto *sent = plain(QStringLiteral("E-mail envoyé !"), done);
+    auto *sent = kit::wrappedLabel(QStringLiteral("E-mail envoyé !"), done);
     sent->setAlignment(Qt::AlignCenter);
     sent->setStyleSheet(QStringLiteral("font-size:15px;font-weight:600"));
     d->addWidget(sent);
-    auto *to = plain(QStringLiteral("Bulletin envoyé à ") + input.to, done);
+    auto *to = kit::wrappedLabel(QStringLiteral("Bulletin envoyé à ") + input.to, done);
     to->setAlignment(Qt::AlignCenter);
     d->addWidget(to);
     auto *close = new QPushButton(QStringLiteral("Fermer"), done);

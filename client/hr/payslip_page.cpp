@@ -1,6 +1,7 @@
 #include "client/hr/payslip_page.h"
 
 #include "client/core/api_client.h"
+#include "client/frame/kit/labels.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/page_header.h"
 #include "client/frame/kit/theme.h"
@@ -36,13 +37,6 @@ namespace veltora::hr {
 namespace pr = domain::payroll;
 
 namespace {
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    return l;
-}
 QTableWidgetItem *cellItem(const QString &text, bool right = true)
 {
     auto *i = new QTableWidgetItem(text);
@@ -75,12 +69,12 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
     layout->addWidget(new kit::PageHeader(QStringLiteral("Bulletins de paie"), QStringLiteral("Calcul CNPS + IRPP 2026 — Cameroun"), content));
 
     auto *inputs = new QHBoxLayout;
-    inputs->addWidget(plain(QStringLiteral("Employé"), content));
+    inputs->addWidget(kit::plainLabel(QStringLiteral("Employé"), content));
     m_employee = new QComboBox(content);
     m_employee->setMinimumWidth(340);
     m_employee->setAccessibleName(QStringLiteral("Employé"));
     inputs->addWidget(m_employee);
-    inputs->addWidget(plain(QStringLiteral("Période"), content));
+    inputs->addWidget(kit::plainLabel(QStringLiteral("Période"), content));
     m_monthEdit = new QDateEdit(m_month, content);
     m_monthEdit->setDisplayFormat(QStringLiteral("MM/yyyy"));
     m_monthEdit->setAccessibleName(QStringLiteral("Période"));
@@ -95,7 +89,7 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
     layout->addLayout(inputs);
     m_notice = new kit::TimedNotice(content);
     layout->addWidget(m_notice);
-    m_empty = plain(QStringLiteral("Sélectionnez un employé pour générer le bulletin"), content);
+    m_empty = kit::plainLabel(QStringLiteral("Sélectionnez un employé pour générer le bulletin"), content);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setMinimumHeight(120);
     layout->addWidget(m_empty);
@@ -110,7 +104,7 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
     m_editor->setFrameShape(QFrame::StyledPanel);
     auto *ed = new QVBoxLayout(m_editor);
     auto *edHead = new QHBoxLayout;
-    auto *edTitle = plain(QStringLiteral("Modifier le bulletin"), m_editor);
+    auto *edTitle = kit::plainLabel(QStringLiteral("Modifier le bulletin"), m_editor);
     edTitle->setStyleSheet(QStringLiteral("font-weight:600"));
     edHead->addWidget(edTitle);
     edHead->addStretch(1);
@@ -118,8 +112,8 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
     edHead->addWidget(finish);
     ed->addLayout(edHead);
     auto *grossRow = new QHBoxLayout;
-    grossRow->addWidget(plain(QStringLiteral("Salaire brut de base pour ce mois"), m_editor));
-    m_defaultGross = plain(QString(), m_editor);
+    grossRow->addWidget(kit::plainLabel(QStringLiteral("Salaire brut de base pour ce mois"), m_editor));
+    m_defaultGross = kit::plainLabel(QString(), m_editor);
     m_defaultGross->setStyleSheet(QStringLiteral("color:#64748b"));
     grossRow->addWidget(m_defaultGross);
     m_override = new QLineEdit(m_editor);
@@ -129,10 +123,10 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
     grossRow->addWidget(m_resetOverride);
     grossRow->addStretch(1);
     ed->addLayout(grossRow);
-    ed->addWidget(plain(QStringLiteral("Éléments variables"), m_editor));
+    ed->addWidget(kit::plainLabel(QStringLiteral("Éléments variables"), m_editor));
     m_itemsLayout = new QVBoxLayout;
     ed->addLayout(m_itemsLayout);
-    ed->addWidget(plain(QStringLiteral("Ajouter une ligne"), m_editor));
+    ed->addWidget(kit::plainLabel(QStringLiteral("Ajouter une ligne"), m_editor));
     auto *addRow = new QHBoxLayout;
     m_itemType = new QComboBox(m_editor);
     m_itemType->addItem(QStringLiteral("Prime / Indemnité"), int(pr::ItemType::Prime));
@@ -157,18 +151,18 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
     auto *c = new QVBoxLayout(card);
     auto *cardHead = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    auto *cardTitle = plain(QStringLiteral("Bulletin de paie"), card);
+    auto *cardTitle = kit::plainLabel(QStringLiteral("Bulletin de paie"), card);
     cardTitle->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600"));
     left->addWidget(cardTitle);
-    m_cardPeriod = plain(QString(), card);
+    m_cardPeriod = kit::plainLabel(QString(), card);
     left->addWidget(m_cardPeriod);
     cardHead->addLayout(left);
     cardHead->addStretch(1);
     auto *right = new QVBoxLayout;
-    m_cardName = plain(QString(), card);
+    m_cardName = kit::plainLabel(QString(), card);
     m_cardName->setStyleSheet(QStringLiteral("font-weight:600"));
-    m_cardEmail = plain(QString(), card);
-    m_cardContract = plain(QString(), card);
+    m_cardEmail = kit::plainLabel(QString(), card);
+    m_cardContract = kit::plainLabel(QString(), card);
     for (QLabel *l : {m_cardName, m_cardEmail, m_cardContract}) {
         l->setAlignment(Qt::AlignRight);
         right->addWidget(l);
@@ -176,9 +170,9 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
     cardHead->addLayout(right);
     c->addLayout(cardHead);
     auto *band = new QHBoxLayout;
-    band->addWidget(plain(QStringLiteral("Salaire brut mensuel"), card));
+    band->addWidget(kit::plainLabel(QStringLiteral("Salaire brut mensuel"), card));
     band->addStretch(1);
-    m_cardGross = plain(QString(), card);
+    m_cardGross = kit::plainLabel(QString(), card);
     m_cardGross->setStyleSheet(QStringLiteral("font-weight:600"));
     band->addWidget(m_cardGross);
     c->addLayout(band);
@@ -199,8 +193,8 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
                            QStringLiteral("Base IRPP mensuelle"), QStringLiteral("Net à payer"),
                            QStringLiteral("Coût total employeur (brut + charges patronales)")};
     for (int i = 0; i < keys.size(); ++i) {
-        auto *k = plain(keys[i], card);
-        auto *v = plain(QString(), card);
+        auto *k = kit::plainLabel(keys[i], card);
+        auto *v = kit::plainLabel(QString(), card);
         v->setAlignment(Qt::AlignRight);
         if (i == 3) {
             k->setStyleSheet(QStringLiteral("font-size:15px;font-weight:700"));
@@ -217,10 +211,10 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
     auto *transferBox = new QFrame(m_body);
     transferBox->setFrameShape(QFrame::StyledPanel);
     auto *t = new QVBoxLayout(transferBox);
-    auto *tTitle = plain(QStringLiteral("Virement salaire"), transferBox);
+    auto *tTitle = kit::plainLabel(QStringLiteral("Virement salaire"), transferBox);
     tTitle->setStyleSheet(QStringLiteral("font-weight:600"));
     t->addWidget(tTitle);
-    t->addWidget(plain(QStringLiteral("Le paiement est enregistré en trésorerie sur le compte ci-dessous."), transferBox));
+    t->addWidget(kit::plainLabel(QStringLiteral("Le paiement est enregistré en trésorerie sur le compte ci-dessous."), transferBox));
     auto *tRow = new QHBoxLayout;
     m_places = new QComboBox(transferBox);
     m_places->setAccessibleName(QStringLiteral("Compte de trésorerie"));
@@ -229,13 +223,13 @@ PayslipPage::PayslipPage(HrStore *store, QWidget *parent, core::ApiClient *clien
     m_transfer = kit::makeButton(QString(), kit::ButtonKind::Primary, transferBox);
     m_transfer->setMinimumWidth(240);
     tRow->addWidget(m_transfer);
-    m_transferState = plain(QStringLiteral("✓ Enregistré en trésorerie"), transferBox);
+    m_transferState = kit::plainLabel(QStringLiteral("✓ Enregistré en trésorerie"), transferBox);
     m_transferState->setStyleSheet(QStringLiteral("color:#15803d;font-weight:600"));
     tRow->addWidget(m_transferState);
     tRow->addStretch(1);
     t->addLayout(tRow);
     body->addWidget(transferBox);
-    auto *foot = plain(QStringLiteral("Calcul basé sur les taux CNPS 2026 — Plafond mensuel 750 000 FCFA. IRPP barème progressif "
+    auto *foot = kit::plainLabel(QStringLiteral("Calcul basé sur les taux CNPS 2026 — Plafond mensuel 750 000 FCFA. IRPP barème progressif "
                                       "Cameroun avec abattement forfaitaire 30%. Ce bulletin est indicatif et ne remplace pas un "
                                       "logiciel de paie agréé."),
                        m_body);
@@ -416,12 +410,12 @@ void PayslipPage::rebuildItems()
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         const bool prime = item.type == pr::ItemType::Prime;
-        auto *chip = plain(prime ? QStringLiteral("Prime") : QStringLiteral("Retenue"), row);
+        auto *chip = kit::plainLabel(prime ? QStringLiteral("Prime") : QStringLiteral("Retenue"), row);
         chip->setStyleSheet(prime ? QStringLiteral("background:#dcfce7;color:#166534;padding:2px 8px;border-radius:8px")
                                   : QStringLiteral("background:#fee2e2;color:#991b1b;padding:2px 8px;border-radius:8px"));
         h->addWidget(chip);
-        h->addWidget(plain(item.label, row), 1);
-        h->addWidget(plain((prime ? QStringLiteral("+") : QStringLiteral("−")) + pr::fcfa(item.montantCents), row));
+        h->addWidget(kit::plainLabel(item.label, row), 1);
+        h->addWidget(kit::plainLabel((prime ? QStringLiteral("+") : QStringLiteral("−")) + pr::fcfa(item.montantCents), row));
         auto *remove = kit::makeButton(QStringLiteral("✕"), kit::ButtonKind::Ghost, row);
         remove->setAccessibleName(QStringLiteral("Retirer ") + item.label);
         const QString id = item.id;

@@ -5,6 +5,7 @@
 #include "client/frame/kit/confirm_dialog.h"
 #include "client/frame/kit/date_field.h"
 #include "client/frame/kit/form_field.h"
+#include "client/frame/kit/labels.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/modal_dialog.h"
 #include "client/frame/kit/theme.h"
@@ -36,20 +37,7 @@ using namespace domain::treasury;
 namespace {
 enum Column { DateCol, LabelCol, OutCol, InCol, ActionsCol, ColumnCount };
 
-QLabel *plain(const QString &text, QWidget *parent, const char *role = nullptr)
-{
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    if (role)
-        l->setProperty("role", QString::fromLatin1(role));
-    return l;
-}
 
-QString money(qint64 cents, const QString &currency)
-{
-    return domain::formatMoney(cents, currency.isEmpty() ? u"XAF" : QStringView(currency), u"fr-FR");
-}
 
 // "5 avr. 2026".
 QString tableDate(const QString &iso)
@@ -94,13 +82,13 @@ AccountPage::AccountPage(TreasuryStore *store, PlaceKind kind, const QString &us
     QString title = m_texts.title;
     if (kind != PlaceKind::Banque && !userAgency.isEmpty())
         title += QStringLiteral(" — ") + userAgency;
-    titleRow->addWidget(plain(title, m_side, "section"), 1);
+    titleRow->addWidget(kit::plainLabel(title, m_side, "section"), 1);
     auto *add = kit::makeButton(QStringLiteral("+"), kit::ButtonKind::Primary, m_side);
     add->setObjectName(QStringLiteral("addPlace"));
     add->setToolTip(m_texts.createTitle);
     titleRow->addWidget(add);
     sl->addLayout(titleRow);
-    m_sideTotal = plain(QString(), m_side, "muted");
+    m_sideTotal = kit::plainLabel(QString(), m_side, "muted");
     sl->addWidget(m_sideTotal);
     auto *scroll = new QScrollArea(m_side);
     scroll->setWidgetResizable(true);
@@ -118,14 +106,14 @@ AccountPage::AccountPage(TreasuryStore *store, PlaceKind kind, const QString &us
     m_locked = new QWidget(this);
     auto *ll = new QVBoxLayout(m_locked);
     ll->addStretch();
-    auto *lock = plain(QStringLiteral("🔒"), m_locked);
+    auto *lock = kit::plainLabel(QStringLiteral("🔒"), m_locked);
     lock->setAlignment(Qt::AlignCenter);
     lock->setStyleSheet(QStringLiteral("font-size:40px;"));
     ll->addWidget(lock);
-    auto *lockTitle = plain(QStringLiteral("Accès non autorisé"), m_locked, "section");
+    auto *lockTitle = kit::plainLabel(QStringLiteral("Accès non autorisé"), m_locked, "section");
     lockTitle->setAlignment(Qt::AlignCenter);
     ll->addWidget(lockTitle);
-    auto *lockText = plain(QStringLiteral("Votre agence %1 n'a pas accès aux comptes bancaires. Les comptes bancaires sont gérés au niveau du Siège.")
+    auto *lockText = kit::plainLabel(QStringLiteral("Votre agence %1 n'a pas accès aux comptes bancaires. Les comptes bancaires sont gérés au niveau du Siège.")
                                .arg(userAgency),
                            m_locked, "muted");
     lockText->setAlignment(Qt::AlignCenter);
@@ -141,17 +129,17 @@ AccountPage::AccountPage(TreasuryStore *store, PlaceKind kind, const QString &us
     header->setObjectName(QStringLiteral("placeHeader"));
     auto *hl = new QHBoxLayout(header);
     auto *hText = new QVBoxLayout;
-    m_headerLines = plain(QString(), header, "muted");
-    m_headerTitle = plain(QString(), header, "title");
+    m_headerLines = kit::plainLabel(QString(), header, "muted");
+    m_headerTitle = kit::plainLabel(QString(), header, "title");
     hText->addWidget(m_headerLines);
     hText->addWidget(m_headerTitle);
     hl->addLayout(hText, 1);
     auto *bText = new QVBoxLayout;
-    bText->addWidget(plain(QStringLiteral("Solde actuel"), header, "muted"), 0, Qt::AlignRight);
-    m_balance = plain(QString(), header, "title");
+    bText->addWidget(kit::plainLabel(QStringLiteral("Solde actuel"), header, "muted"), 0, Qt::AlignRight);
+    m_balance = kit::plainLabel(QString(), header, "title");
     m_balance->setObjectName(QStringLiteral("balance"));
     bText->addWidget(m_balance, 0, Qt::AlignRight);
-    m_statement = plain(QString(), header, "muted");
+    m_statement = kit::plainLabel(QString(), header, "muted");
     m_statement->setObjectName(QStringLiteral("statementBalance"));
     bText->addWidget(m_statement, 0, Qt::AlignRight);
     hl->addLayout(bText);
@@ -159,17 +147,17 @@ AccountPage::AccountPage(TreasuryStore *store, PlaceKind kind, const QString &us
     ml->addWidget(header);
 
     auto *ops = new QHBoxLayout;
-    ops->addWidget(plain(QStringLiteral("Opérations"), m_main, "section"));
-    m_count = plain(QString(), m_main, "muted");
+    ops->addWidget(kit::plainLabel(QStringLiteral("Opérations"), m_main, "section"));
+    m_count = kit::plainLabel(QString(), m_main, "muted");
     m_count->setMinimumWidth(90);
     ops->addWidget(m_count);
     ops->addStretch();
-    ops->addWidget(plain(QStringLiteral("Du"), m_main, "muted"));
+    ops->addWidget(kit::plainLabel(QStringLiteral("Du"), m_main, "muted"));
     m_from = new kit::DateField(m_main);
     m_from->setOptional(true);
     m_from->clearValue();
     ops->addWidget(m_from);
-    ops->addWidget(plain(QStringLiteral("au"), m_main, "muted"));
+    ops->addWidget(kit::plainLabel(QStringLiteral("au"), m_main, "muted"));
     m_to = new kit::DateField(m_main);
     m_to->setOptional(true);
     m_to->clearValue();
@@ -197,7 +185,7 @@ AccountPage::AccountPage(TreasuryStore *store, PlaceKind kind, const QString &us
     connect(m_table, &QTableWidget::cellEntered, this, [this](int row, int) { showRowActions(row); });
     m_table->verticalHeader()->setDefaultSectionSize(40);
     ml->addWidget(m_table, 1);
-    m_foot = plain(QString(), m_main);
+    m_foot = kit::plainLabel(QString(), m_main);
     m_foot->setObjectName(QStringLiteral("periodFoot"));
     ml->addWidget(m_foot);
     row->addWidget(m_main, 1);
@@ -274,8 +262,8 @@ void AccountPage::rebuildSide()
         balances.append({p.devise, p.soldeCents});
     QStringList totals;
     for (const CurrencyTotal &t : totalsByCurrency(balances))
-        totals << money(t.cents, t.currency);
-    m_sideTotal->setText(QStringLiteral("Total : ") + (totals.isEmpty() ? money(0, QStringLiteral("XAF")) : totals.join(QStringLiteral(" · "))));
+        totals << placeMoney(t.cents, t.currency);
+    m_sideTotal->setText(QStringLiteral("Total : ") + (totals.isEmpty() ? placeMoney(0, QStringLiteral("XAF")) : totals.join(QStringLiteral(" · "))));
 
     QWidget *holder = m_sideItems->parentWidget();
     int at = 0;
@@ -284,7 +272,7 @@ void AccountPage::rebuildSide()
         const QString empty = m_kind == PlaceKind::MobileMoney ? QStringLiteral("Aucun portefeuille disponible")
             : m_kind == PlaceKind::Caisse                     ? QStringLiteral("Aucune caisse — créez-en une avec « + »")
                                                               : QStringLiteral("Aucun compte — créez-en un avec « + »");
-        QLabel *label = plain(empty, holder, "muted");
+        QLabel *label = kit::plainLabel(empty, holder, "muted");
         label->setWordWrap(true);
         m_sideItems->insertWidget(at++, label);
         label->show();
@@ -295,7 +283,7 @@ void AccountPage::rebuildSide()
     for (const Place &p : ordered) {
         if (m_texts.groupedByAgency && p.agenceNom != group) {
             group = p.agenceNom;
-            QLabel *label = plain(QStringLiteral("🏢 ") + group, holder, "label");
+            QLabel *label = kit::plainLabel(QStringLiteral("🏢 ") + group, holder, "label");
             m_sideItems->insertWidget(at++, label);
             label->show();
         }
@@ -310,7 +298,7 @@ void AccountPage::rebuildSide()
         case PlaceKind::Caisse: line1 = p.name; line2 = p.responsable.isEmpty() ? QString() : QStringLiteral("Resp. : ") + p.responsable; break;
         case PlaceKind::MobileMoney: line1 = p.operateur; line2 = p.numero; break;
         }
-        button->setText(QStringLiteral("%1\n%2\n%3").arg(line1, line2, money(p.soldeCents, p.devise)));
+        button->setText(QStringLiteral("%1\n%2\n%3").arg(line1, line2, placeMoney(p.soldeCents, p.devise)));
         button->setStyleSheet(QStringLiteral("QPushButton#place{text-align:left;padding:8px;border:1px solid #e2e8f0;border-radius:8px;background:white;}"
                                              "QPushButton#place:checked{border-color:#16a34a;background:#f0fdf4;}"));
         const QString id = p.id;
@@ -341,12 +329,12 @@ void AccountPage::rebuildTable()
                                                          .arg(operatorColor(p->operateur)));
         break;
     }
-    m_balance->setText(money(p->soldeCents, p->devise));
+    m_balance->setText(placeMoney(p->soldeCents, p->devise));
     // The statement's closing balance beside the place's own, with the gap when they differ.
     if (p->hasStatement) {
-        QString text = QStringLiteral("Relevé au %1 : %2").arg(domain::frenchDate(QStringView(p->statementDate)), money(p->statementClosingCents, p->devise));
+        QString text = QStringLiteral("Relevé au %1 : %2").arg(domain::frenchDate(QStringView(p->statementDate)), placeMoney(p->statementClosingCents, p->devise));
         if (p->statementGapCents != 0)
-            text += QStringLiteral(" · écart %1").arg(money(p->statementGapCents, p->devise));
+            text += QStringLiteral(" · écart %1").arg(placeMoney(p->statementGapCents, p->devise));
         m_statement->setText(text);
         m_statement->setStyleSheet(p->statementGapCents != 0 ? QStringLiteral("color:#b45309;") : QString());
     }
@@ -419,7 +407,7 @@ void AccountPage::rebuildTable()
         m_table->setCellWidget(r, LabelCol, labelCell);
         labelCell->setProperty("row", r);
         labelCell->installEventFilter(this);
-        auto *amount = new QTableWidgetItem(money(qAbs(m.montantCents), p->devise));
+        auto *amount = new QTableWidgetItem(placeMoney(qAbs(m.montantCents), p->devise));
         amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         amount->setForeground(m.montantCents < 0 ? QColor(0xdc2626) : QColor(0x16a34a));
         m_table->setItem(r, m.montantCents < 0 ? OutCol : InCol, amount);
@@ -468,7 +456,7 @@ void AccountPage::rebuildTable()
     m_table->setColumnWidth(ActionsCol, 112);
 
     m_foot->setVisible(filtered && !shown.isEmpty());
-    m_foot->setText(QStringLiteral("%1   ·   Solde net : %2").arg(periodCount(int(shown.size())), money(net, p->devise)));
+    m_foot->setText(QStringLiteral("%1   ·   Solde net : %2").arg(periodCount(int(shown.size())), placeMoney(net, p->devise)));
     m_foot->setStyleSheet(net >= 0 ? QStringLiteral("color:#16a34a;font-weight:600;") : QStringLiteral("color:#dc2626;font-weight:600;"));
 }
 
@@ -521,7 +509,7 @@ QDialog *AccountPage::openOperation(const QString &movementId)
     auto *pr = new QHBoxLayout(pieceRow);
     pr->setContentsMargins(0, 0, 0, 0);
     auto *choose = kit::makeButton(QStringLiteral("Joindre une pièce justificative (PDF, image…)"), kit::ButtonKind::Secondary, pieceRow);
-    auto *chosen = plain(QString(), pieceRow);
+    auto *chosen = kit::plainLabel(QString(), pieceRow);
     auto *replace = kit::makeButton(QStringLiteral("Remplacer"), kit::ButtonKind::Ghost, pieceRow);
     auto *clear = kit::makeButton(QStringLiteral("×"), kit::ButtonKind::Ghost, pieceRow);
     pr->addWidget(choose);

@@ -1,5 +1,6 @@
 #include "client/treasury/import_dialog.h"
 
+#include "client/frame/kit/labels.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/theme.h"
 #include "domain/calendar/french_date.h"
@@ -27,16 +28,6 @@ namespace veltora::treasury {
 using namespace domain::treasury;
 
 namespace {
-QLabel *plain(const QString &text, QWidget *parent, const char *role = nullptr)
-{
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setWordWrap(true);
-    if (role)
-        l->setProperty("role", QString::fromLatin1(role));
-    return l;
-}
 
 QString amountText(const QJsonValue &v, const QString &currency)
 {
@@ -81,7 +72,7 @@ ImportDialog::ImportDialog(TreasuryStore *store, const Place &place, QWidget *pa
     drop->setStyleSheet(QStringLiteral("QPushButton#dropZone{border:2px dashed #94a3b8;border-radius:12px;background:#f8fafc;color:#334155;font-size:14px;}"
                                        "QPushButton#dropZone:hover{border-color:#16a34a;background:#f0fdf4;}"));
     cl->addWidget(drop);
-    auto *help = plain(QStringLiteral("💡 Comment obtenir votre relevé\n"
+    auto *help = kit::wrappedLabel(QStringLiteral("💡 Comment obtenir votre relevé\n"
                                       "BICEC : Espace client → Relevés → Export PDF/CSV\n"
                                       "UBA : MyUBA → Comptes → Télécharger relevé\n"
                                       "Ecobank : Ecobank Online → Statement → PDF\n"
@@ -101,13 +92,13 @@ ImportDialog::ImportDialog(TreasuryStore *store, const Place &place, QWidget *pa
     auto *busy = new QWidget(m_pages);
     auto *bl = new QVBoxLayout(busy);
     bl->addStretch();
-    auto *busyTitle = plain(QStringLiteral("Analyse en cours…"), busy, "section");
+    auto *busyTitle = kit::wrappedLabel(QStringLiteral("Analyse en cours…"), busy, "section");
     busyTitle->setAlignment(Qt::AlignCenter);
     bl->addWidget(busyTitle);
-    m_fileName = plain(QString(), busy, "muted");
+    m_fileName = kit::wrappedLabel(QString(), busy, "muted");
     m_fileName->setAlignment(Qt::AlignCenter);
     bl->addWidget(m_fileName);
-    auto *steps = plain(QStringLiteral("Extraction texte…\nDétection transactions…\nStructuration…"), busy, "muted");
+    auto *steps = kit::wrappedLabel(QStringLiteral("Extraction texte…\nDétection transactions…\nStructuration…"), busy, "muted");
     steps->setAlignment(Qt::AlignCenter);
     bl->addWidget(steps);
     bl->addStretch();
@@ -117,10 +108,10 @@ ImportDialog::ImportDialog(TreasuryStore *store, const Place &place, QWidget *pa
     auto *failed = new QWidget(m_pages);
     auto *fl = new QVBoxLayout(failed);
     fl->addStretch();
-    auto *failTitle = plain(QStringLiteral("Import impossible"), failed, "section");
+    auto *failTitle = kit::wrappedLabel(QStringLiteral("Import impossible"), failed, "section");
     failTitle->setAlignment(Qt::AlignCenter);
     fl->addWidget(failTitle);
-    m_error = plain(QString(), failed, "error");
+    m_error = kit::wrappedLabel(QString(), failed, "error");
     m_error->setAlignment(Qt::AlignCenter);
     fl->addWidget(m_error);
     m_retry = kit::makeButton(QStringLiteral("Réessayer"), kit::ButtonKind::Secondary, failed);
@@ -132,18 +123,18 @@ ImportDialog::ImportDialog(TreasuryStore *store, const Place &place, QWidget *pa
     // Preview.
     auto *preview = new QWidget(m_pages);
     auto *pl = new QVBoxLayout(preview);
-    m_banner = plain(QString(), preview);
+    m_banner = kit::wrappedLabel(QString(), preview);
     m_banner->setObjectName(QStringLiteral("confidence"));
     pl->addWidget(m_banner);
     m_info = new QWidget(preview);
     auto *il = new QVBoxLayout(m_info);
     il->setContentsMargins(10, 8, 10, 8);
-    il->addWidget(plain(QStringLiteral("🏦 Informations du relevé"), m_info, "section"));
-    m_infoText = plain(QString(), m_info);
+    il->addWidget(kit::wrappedLabel(QStringLiteral("🏦 Informations du relevé"), m_info, "section"));
+    m_infoText = kit::wrappedLabel(QString(), m_info);
     il->addWidget(m_infoText);
     m_info->setStyleSheet(QStringLiteral("background:#f1f5f9;border-radius:8px;"));
     pl->addWidget(m_info);
-    m_listTitle = plain(QString(), preview, "section");
+    m_listTitle = kit::wrappedLabel(QString(), preview, "section");
     pl->addWidget(m_listTitle);
     m_preview = new QTableWidget(0, 5, preview);
     m_preview->verticalHeader()->hide();

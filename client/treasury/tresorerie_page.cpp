@@ -1,5 +1,6 @@
 #include "client/treasury/tresorerie_page.h"
 
+#include "client/frame/kit/labels.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/page_header.h"
 #include "client/frame/kit/theme.h"
@@ -19,20 +20,7 @@ namespace veltora::treasury {
 using namespace domain::treasury;
 
 namespace {
-QLabel *plain(const QString &text, QWidget *parent, const char *role = nullptr)
-{
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    if (role)
-        l->setProperty("role", QString::fromLatin1(role));
-    return l;
-}
 
-QString money(qint64 cents, const QString &currency)
-{
-    return domain::formatMoney(cents, currency.isEmpty() ? u"XAF" : QStringView(currency), u"fr-FR");
-}
 
 QString icon(PlaceKind kind)
 {
@@ -51,8 +39,8 @@ QString totals(const QList<Place> &places)
         balances.append({p.devise, p.soldeCents});
     QStringList parts;
     for (const CurrencyTotal &t : totalsByCurrency(balances))
-        parts << money(t.cents, t.currency);
-    return parts.isEmpty() ? money(0, QStringLiteral("XAF")) : parts.join(QStringLiteral("  ·  "));
+        parts << placeMoney(t.cents, t.currency);
+    return parts.isEmpty() ? placeMoney(0, QStringLiteral("XAF")) : parts.join(QStringLiteral("  ·  "));
 }
 } // namespace
 
@@ -67,12 +55,12 @@ TresoreriePage::TresoreriePage(TreasuryStore *store, const QString &userAgency, 
     auto *header = new kit::PageHeader(QStringLiteral("Trésorerie"), QStringLiteral("Solde actuel par compte"), this);
     layout->addWidget(header);
     if (!m_agency.isEmpty()) {
-        auto *badge = plain(QStringLiteral("🏢 ") + m_agency, this);
+        auto *badge = kit::plainLabel(QStringLiteral("🏢 ") + m_agency, this);
         badge->setStyleSheet(QStringLiteral("background:#e0f2fe;color:#075985;border-radius:10px;padding:3px 10px;"));
         layout->addWidget(badge, 0, Qt::AlignLeft);
         auto *notice = new QWidget(this);
         auto *nl = new QHBoxLayout(notice);
-        auto *text = plain(QStringLiteral("Vue restreinte — seuls les comptes de l'agence %1 sont affichés.").arg(m_agency), notice);
+        auto *text = kit::plainLabel(QStringLiteral("Vue restreinte — seuls les comptes de l'agence %1 sont affichés.").arg(m_agency), notice);
         nl->addWidget(text, 1);
         auto *link = kit::makeButton(QStringLiteral("Gérer les accès →"), kit::ButtonKind::Ghost, notice);
         nl->addWidget(link);
@@ -87,16 +75,16 @@ TresoreriePage::TresoreriePage(TreasuryStore *store, const QString &userAgency, 
     panel->setObjectName(QStringLiteral("balancePanel"));
     panel->setStyleSheet(QStringLiteral("QWidget#balancePanel{background:#14532d;border-radius:12px;} QLabel{color:white;}"));
     auto *pl = new QVBoxLayout(panel);
-    pl->addWidget(plain(m_agency.isEmpty() ? QStringLiteral("Solde consolidé (toutes agences)") : QStringLiteral("Solde — ") + m_agency, panel));
-    m_balance = plain(QString(), panel);
+    pl->addWidget(kit::plainLabel(m_agency.isEmpty() ? QStringLiteral("Solde consolidé (toutes agences)") : QStringLiteral("Solde — ") + m_agency, panel));
+    m_balance = kit::plainLabel(QString(), panel);
     m_balance->setObjectName(QStringLiteral("balance"));
     m_balance->setStyleSheet(QStringLiteral("font-size:28px;font-weight:700;"));
     pl->addWidget(m_balance);
-    m_updated = plain(QString(), panel);
+    m_updated = kit::plainLabel(QString(), panel);
     pl->addWidget(m_updated);
     layout->addWidget(panel);
 
-    m_accountsTitle = plain(QString(), this, "section");
+    m_accountsTitle = kit::plainLabel(QString(), this, "section");
     layout->addWidget(m_accountsTitle);
     m_table = new QTableWidget(0, 4, this);
     m_table->setHorizontalHeaderLabels({QString(), QStringLiteral("Compte"), QStringLiteral("Agence"), QStringLiteral("Solde")});
@@ -141,9 +129,9 @@ void TresoreriePage::rebuild()
         m_table->setItem(r, 0, new QTableWidgetItem(icon(p.kind)));
         m_table->setItem(r, 1, new QTableWidgetItem(p.label));
         m_table->setItem(r, 2, new QTableWidgetItem(p.agenceNom));
-        QString balance = money(p.soldeCents, p.devise);
+        QString balance = placeMoney(p.soldeCents, p.devise);
         if (p.hasStatement && p.statementGapCents != 0)
-            balance += QStringLiteral("  (relevé : %1)").arg(money(p.statementClosingCents, p.devise));
+            balance += QStringLiteral("  (relevé : %1)").arg(placeMoney(p.statementClosingCents, p.devise));
         auto *amount = new QTableWidgetItem(balance);
         amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(r, 3, amount);

@@ -42,6 +42,12 @@ QString frenchDate(QStringView iso)
     return frenchDate(localDate(iso));
 }
 
+QString frenchDateOrDash(QStringView iso)
+{
+    const QString shown = frenchDate(iso);
+    return shown.isEmpty() ? QStringLiteral("—") : shown;
+}
+
 QString frenchDateTime(const QDateTime &at)
 {
     if (!at.isValid())

@@ -13,6 +13,8 @@ namespace veltora::domain {
 QString frenchDate(QDate date);
 // The same from an ISO date or time stamp; empty when the text is not one.
 QString frenchDate(QStringView iso);
+// The same, or "—" when the text is not a date (a table cell is never left blank).
+QString frenchDateOrDash(QStringView iso);
 // "05/03/2026 14:03:09", in local time.
 QString frenchDateTime(const QDateTime &at);
 // "5 mars 2026".

@@ -1,5 +1,7 @@
 #include "domain/treasury/money_places.h"
 
+#include "domain/money/money.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -150,6 +152,11 @@ QString operatorColor(const QString &operatorName)
         {QStringLiteral("Wave"), QStringLiteral("#1DC8F2")},
     };
     return colors.value(operatorName, QStringLiteral("#64748B"));
+}
+
+QString placeMoney(qint64 cents, const QString &currency)
+{
+    return formatMoney(cents, currency.isEmpty() ? u"XAF" : QStringView(currency), u"fr-FR");
 }
 
 } // namespace veltora::domain::treasury

@@ -14,6 +14,8 @@ enum class PlaceKind { Banque, Caisse, MobileMoney };
 QString kindKey(PlaceKind kind);
 QString serviceKindKey(PlaceKind kind); // "mobile_money" for wallets
 std::optional<PlaceKind> kindFromKey(QStringView key);
+// An amount of a money place, shown in its currency (XAF when it names none).
+QString placeMoney(qint64 cents, const QString &currency);
 
 struct PlaceBooks
 {

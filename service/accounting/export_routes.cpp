@@ -16,8 +16,6 @@ namespace veltora::service {
 
 namespace {
 
-constexpr std::size_t kChunk = 64 * 1024;
-
 // "1234.56", "-0.05": exact from cents, always two decimals, `separator` between them.
 void appendFixed(std::string &out, qint64 cents, char separator)
 {

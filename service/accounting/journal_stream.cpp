@@ -8,8 +8,6 @@ namespace veltora::service::books {
 
 namespace {
 
-constexpr std::size_t kChunk = 64 * 1024;
-
 class JournalJson : public ChunkProducer
 {
 public:

@@ -12,8 +12,6 @@ namespace veltora::service::books {
 
 namespace {
 
-constexpr std::size_t kChunk = 64 * 1024;
-
 class GrandLivreJson : public ChunkProducer
 {
 public:

@@ -21,7 +21,7 @@ namespace cm = domain::commercial;
 namespace {
 
 const QStringList kModeles{QStringLiteral("standard"), QStringLiteral("proforma"), QStringLiteral("avoir"), QStringLiteral("acompte")};
-const QStringList kStatuses{QStringLiteral("DRAFT"), QStringLiteral("SENT"), QStringLiteral("PAID"), QStringLiteral("OVERDUE"),
+const QStringList kInvoiceStatuses{QStringLiteral("DRAFT"), QStringLiteral("SENT"), QStringLiteral("PAID"), QStringLiteral("OVERDUE"),
                             QStringLiteral("CANCELLED")};
 
 // What the company's money and country give an invoice: the currency's decimals (VAT is rounded
@@ -52,7 +52,7 @@ QVariantMap invoiceRow(Context &c, const AgencyScope &scope, const QString &id)
     return *row;
 }
 
-QJsonObject recordOf(const QVariantMap &row)
+QJsonObject invoiceJson(const QVariantMap &row)
 {
     const qint64 ht = row.value(QStringLiteral("amount_ht_cents")).toLongLong();
     const qint64 ttc = row.value(QStringLiteral("amount_ttc_cents")).toLongLong();
@@ -170,7 +170,7 @@ void postInvoice(Context &c, const AgencyScope &scope, const QVariantMap &row, b
 
 // A pro forma never reaches the books; the others do once they leave the draft state, and a
 // posted invoice never goes back to it (the piece would stay in the books).
-void followStatus(Context &c, const AgencyScope &scope, const QString &id)
+void followInvoiceStatus(Context &c, const AgencyScope &scope, const QString &id)
 {
     const QVariantMap row = *c.db().selectOne("SELECT * FROM sales_invoices WHERE id = ? AND company_id = ?", {id, scope.companyId});
     if (row.value(QStringLiteral("modele")).toString() == QLatin1String("proforma"))
@@ -198,7 +198,7 @@ void followStatus(Context &c, const AgencyScope &scope, const QString &id)
 
 Reply listInvoices(Context &c)
 {
-    return Reply::ok(listPage(c, agencyScope(c), "sales_invoices", recordOf, "status", QStringLiteral("status")));
+    return Reply::ok(listPage(c, agencyScope(c), "sales_invoices", invoiceJson, "status", QStringLiteral("status")));
 }
 
 Reply createInvoice(Context &c)
@@ -213,10 +213,10 @@ Reply changeStatus(Context &c)
     const QString id = c.param(QStringLiteral("id"));
     invoiceRow(c, scope, id);
     const QString status = c.jsonObject().value(QStringLiteral("status")).toString();
-    if (!kStatuses.contains(status))
+    if (!kInvoiceStatuses.contains(status))
         throw invalid(QStringLiteral("Statut : valeur non reconnue."));
     c.db().execute("UPDATE sales_invoices SET status = ?, updated_at = ? WHERE id = ? AND company_id = ?", {status, nowStamp(), id, scope.companyId});
-    followStatus(c, scope, id);
+    followInvoiceStatus(c, scope, id);
     return Reply::ok(invoiceRecord(c, id));
 }
 
@@ -224,7 +224,7 @@ Reply changeStatus(Context &c)
 
 QJsonObject invoiceRecord(Context &c, const QString &id)
 {
-    return recordOf(*c.db().selectOne("SELECT * FROM sales_invoices WHERE id = ? AND company_id = ?", {id, c.companyId()}));
+    return invoiceJson(*c.db().selectOne("SELECT * FROM sales_invoices WHERE id = ? AND company_id = ?", {id, c.companyId()}));
 }
 
 QString insertInvoice(Context &c, const AgencyScope &scope, const QJsonObject &body, const QString &recurringId, const QString &period)
@@ -258,7 +258,7 @@ QString insertInvoice(Context &c, const AgencyScope &scope, const QJsonObject &b
         totals = cm::invoiceTotals(lines, taxRate, decimals);
     }
     const QString status = text(body.value(QStringLiteral("status")), QStringLiteral("Statut"), QStringLiteral("DRAFT"));
-    if (!kStatuses.contains(status))
+    if (!kInvoiceStatuses.contains(status))
         throw invalid(QStringLiteral("Statut : valeur non reconnue."));
     const QString year = issued.left(4);
     const QString reference = QStringLiteral("FV-%1-").arg(year)
@@ -275,7 +275,7 @@ QString insertInvoice(Context &c, const AgencyScope &scope, const QJsonObject &b
                     totals.ttc, status, multiLineText(body.value(QStringLiteral("notes")), QStringLiteral("Notes")),
                     multiLineText(body.value(QStringLiteral("conditionsPaiement")), QStringLiteral("Conditions de paiement")),
                     QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)), optional(recurringId), optional(period), stamp, stamp});
-    followStatus(c, scope, id);
+    followInvoiceStatus(c, scope, id);
     return id;
 }
 
@@ -285,7 +285,7 @@ void registerInvoiceRoutes(Router &r)
     r.post(QStringLiteral("/invoices"), createInvoice);
     r.get(QStringLiteral("/invoices/{id}"), [](Context &c) {
         const AgencyScope scope = agencyScope(c);
-        return Reply::ok(recordOf(invoiceRow(c, scope, c.param(QStringLiteral("id")))));
+        return Reply::ok(invoiceJson(invoiceRow(c, scope, c.param(QStringLiteral("id")))));
     });
     r.patch(QStringLiteral("/invoices/{id}/status"), changeStatus);
 }

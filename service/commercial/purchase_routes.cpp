@@ -19,7 +19,7 @@ namespace cm = domain::commercial;
 namespace {
 
 const QStringList kTypes{QStringLiteral("ORDER"), QStringLiteral("INVOICE")};
-const QStringList kStatuses{QStringLiteral("DRAFT"), QStringLiteral("SENT"), QStringLiteral("RECEIVED"), QStringLiteral("PARTIAL"),
+const QStringList kPurchaseStatuses{QStringLiteral("DRAFT"), QStringLiteral("SENT"), QStringLiteral("RECEIVED"), QStringLiteral("PARTIAL"),
                             QStringLiteral("CANCELLED")};
 
 bool isSet(const QVariantMap &row, const char *column)
@@ -38,7 +38,7 @@ QVariantMap purchaseRow(Context &c, const AgencyScope &scope, const QString &id)
     return *row;
 }
 
-QJsonObject recordOf(const QVariantMap &row)
+QJsonObject purchaseRecord(const QVariantMap &row)
 {
     return {
         {QStringLiteral("id"), row.value(QStringLiteral("id")).toString()},
@@ -99,7 +99,7 @@ void applyStatus(const QJsonObject &body, const QString &type, QString &status, 
     }
     if (body.contains(QStringLiteral("status"))) {
         const QString code = body.value(QStringLiteral("status")).toString();
-        if (!kStatuses.contains(code))
+        if (!kPurchaseStatuses.contains(code))
             throw invalid(QStringLiteral("Statut : valeur non reconnue."));
         status = code;
         statut = QVariant();
@@ -150,7 +150,7 @@ void postPurchase(Context &c, const AgencyScope &scope, const QVariantMap &row, 
     c.db().execute(reverse ? "UPDATE purchases SET reversal_piece_id = ? WHERE id = ?" : "UPDATE purchases SET piece_id = ? WHERE id = ?", {pieceId, id});
 }
 
-void followStatus(Context &c, const AgencyScope &scope, const QString &id)
+void followPurchaseStatus(Context &c, const AgencyScope &scope, const QString &id)
 {
     const QVariantMap row = *c.db().selectOne("SELECT * FROM purchases WHERE id = ? AND company_id = ?", {id, scope.companyId});
     if (row.value(QStringLiteral("document_type")).toString() != QLatin1String("INVOICE"))
@@ -195,7 +195,7 @@ Amounts amounts(const QJsonObject &body, const QJsonArray &lines, const Amounts 
 
 Reply listPurchases(Context &c)
 {
-    return Reply::ok(listPage(c, agencyScope(c), "purchases", recordOf, "document_type", QStringLiteral("documentType")));
+    return Reply::ok(listPage(c, agencyScope(c), "purchases", purchaseRecord, "document_type", QStringLiteral("documentType")));
 }
 
 Reply createPurchase(Context &c)
@@ -234,8 +234,8 @@ Reply createPurchase(Context &c)
                     status, statut, optional(text(body.value(QStringLiteral("pieceUrl")), QStringLiteral("Pièce"), {}, 2000)),
                     optional(text(body.value(QStringLiteral("pieceName")), QStringLiteral("Nom de la pièce"), {}, 300)),
                     QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)), stamp, stamp});
-    followStatus(c, scope, id);
-    return Reply::created(recordOf(purchaseRow(c, scope, id)));
+    followPurchaseStatus(c, scope, id);
+    return Reply::created(purchaseRecord(purchaseRow(c, scope, id)));
 }
 
 // Only the fields present change; null clears an optional one. The amounts, lines, date and
@@ -300,8 +300,8 @@ Reply updatePurchase(Context &c)
         c.db().execute(sql.constData(), {set.second, id, scope.companyId});
     }
     c.db().execute("UPDATE purchases SET updated_at = ? WHERE id = ?", {nowStamp(), id});
-    followStatus(c, scope, id);
-    return Reply::ok(recordOf(purchaseRow(c, scope, id)));
+    followPurchaseStatus(c, scope, id);
+    return Reply::ok(purchaseRecord(purchaseRow(c, scope, id)));
 }
 
 } // namespace
@@ -312,7 +312,7 @@ void registerPurchaseRoutes(Router &r)
     r.post(QStringLiteral("/purchases"), createPurchase);
     r.get(QStringLiteral("/purchases/{id}"), [](Context &c) {
         const AgencyScope scope = agencyScope(c);
-        return Reply::ok(recordOf(purchaseRow(c, scope, c.param(QStringLiteral("id")))));
+        return Reply::ok(purchaseRecord(purchaseRow(c, scope, c.param(QStringLiteral("id")))));
     });
     r.patch(QStringLiteral("/purchases/{id}"), updatePurchase);
 }

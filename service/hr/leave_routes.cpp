@@ -14,7 +14,7 @@ namespace {
 const QStringList kLeaveTypes{QStringLiteral("CP"), QStringLiteral("RTT"), QStringLiteral("SICK"), QStringLiteral("MATERNITY"), QStringLiteral("UNPAID")};
 const QStringList kLeaveStatuses{QStringLiteral("PENDING"), QStringLiteral("APPROVED"), QStringLiteral("REJECTED"), QStringLiteral("CANCELLED")};
 
-QJsonObject record(const QVariantMap &row)
+QJsonObject leaveRecord(const QVariantMap &row)
 {
     const QVariant reason = row.value(QStringLiteral("reason"));
     return {
@@ -59,7 +59,7 @@ qint64 daysValue(const QJsonValue &v, qint64 fallback)
 
 Reply listLeaves(Context &c)
 {
-    return listStaffRecords(c, "leaves", record);
+    return listStaffRecords(c, "leaves", leaveRecord);
 }
 
 Reply leaveStats(Context &c)
@@ -85,7 +85,7 @@ Reply leaveStats(Context &c)
 
 Reply getLeave(Context &c)
 {
-    return Reply::ok(record(leaveRow(c, staffScope(c), c.param(QStringLiteral("id")))));
+    return Reply::ok(leaveRecord(leaveRow(c, staffScope(c), c.param(QStringLiteral("id")))));
 }
 
 Reply createLeave(Context &c)
@@ -115,7 +115,7 @@ Reply createLeave(Context &c)
                    {id, scope.companyId, seq->value(QStringLiteral("next")), employeeId, type, domain::isoDate(start),
                     domain::isoDate(end), days, status, optionalText(body.value(QStringLiteral("reason")), QStringLiteral("Motif"), 2000),
                     domain::isoTimestamp(QDateTime::currentDateTimeUtc())});
-    return Reply::created(record(leaveRow(c, scope, id)));
+    return Reply::created(leaveRecord(leaveRow(c, scope, id)));
 }
 
 // Changes of the request itself (type, dates, days, reason); the status moves through review and cancel.
@@ -144,7 +144,7 @@ Reply updateLeave(Context &c)
         throw invalid(QStringLiteral("Le statut change par validation ou annulation."));
     c.db().execute("UPDATE leaves SET type = ?, start_date = ?, end_date = ?, days = ?, reason = ? WHERE id = ? AND company_id = ?",
                    {type, domain::isoDate(start), domain::isoDate(end), days, reason, id, scope.companyId});
-    return Reply::ok(record(leaveRow(c, scope, id)));
+    return Reply::ok(leaveRecord(leaveRow(c, scope, id)));
 }
 
 // A pending request is approved or refused; an approved one stays open to cancellation only.
@@ -158,7 +158,7 @@ Reply reviewLeave(Context &c)
     if (row.value(QStringLiteral("status")).toString() != QLatin1String("PENDING"))
         throw HttpError(409, QStringLiteral("Seule une demande en attente peut être approuvée ou refusée."), QStringLiteral("INVALID_TRANSITION"));
     c.db().execute("UPDATE leaves SET status = ? WHERE id = ? AND company_id = ?", {decision, id, scope.companyId});
-    return Reply::ok(record(leaveRow(c, scope, id)));
+    return Reply::ok(leaveRecord(leaveRow(c, scope, id)));
 }
 
 Reply cancelLeave(Context &c)
@@ -169,7 +169,7 @@ Reply cancelLeave(Context &c)
     if (status != QLatin1String("PENDING") && status != QLatin1String("APPROVED"))
         throw HttpError(409, QStringLiteral("Seule une demande en attente ou approuvée peut être annulée."), QStringLiteral("INVALID_TRANSITION"));
     c.db().execute("UPDATE leaves SET status = 'CANCELLED' WHERE id = ? AND company_id = ?", {id, scope.companyId});
-    return Reply::ok(record(leaveRow(c, scope, id)));
+    return Reply::ok(leaveRecord(leaveRow(c, scope, id)));
 }
 
 } // namespace

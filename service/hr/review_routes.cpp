@@ -19,7 +19,7 @@ QJsonValue nullable(const QVariant &v)
     return v.isValid() && !v.isNull() ? QJsonValue::fromVariant(v) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonObject record(const QVariantMap &row)
+QJsonObject reviewRecord(const QVariantMap &row)
 {
     return {
         {QStringLiteral("id"), row.value(QStringLiteral("id")).toString()},
@@ -104,12 +104,12 @@ QVariant optionalRating(const QJsonValue &v)
 
 Reply listReviews(Context &c)
 {
-    return listStaffRecords(c, "reviews", record);
+    return listStaffRecords(c, "reviews", reviewRecord);
 }
 
 Reply getReview(Context &c)
 {
-    return Reply::ok(record(reviewRow(c, staffScope(c), c.param(QStringLiteral("id")))));
+    return Reply::ok(reviewRecord(reviewRow(c, staffScope(c), c.param(QStringLiteral("id")))));
 }
 
 Reply createReview(Context &c)
@@ -137,7 +137,7 @@ Reply createReview(Context &c)
                     optionalRating(body.value(QStringLiteral("rating"))),
                     optionalText(body.value(QStringLiteral("notes")), QStringLiteral("Notes"), 20000),
                     objectivesValue(body.value(QStringLiteral("objectives"))), domain::isoTimestamp(QDateTime::currentDateTimeUtc())});
-    return Reply::created(record(reviewRow(c, scope, id)));
+    return Reply::created(reviewRecord(reviewRow(c, scope, id)));
 }
 
 Reply updateReview(Context &c)
@@ -159,7 +159,7 @@ Reply updateReview(Context &c)
     c.db().execute("UPDATE reviews SET year = ?, status = ?, scheduled_at = ?, completed_at = ?, rating = ?, notes = ?, objectives = ?"
                    " WHERE id = ? AND company_id = ?",
                    {year, status, scheduled, completed, rating, notes, objectives, id, scope.companyId});
-    return Reply::ok(record(reviewRow(c, scope, id)));
+    return Reply::ok(reviewRecord(reviewRow(c, scope, id)));
 }
 
 Reply deleteReview(Context &c)

@@ -19,6 +19,9 @@ class Database;
 class ChunkProducer
 {
 public:
+    // The size of the pieces the producers append (about; a row is never split).
+    static constexpr std::size_t kChunk = 64 * 1024;
+
     virtual ~ChunkProducer() = default;
     virtual bool next(Connection &db, std::string &out) = 0;
 };

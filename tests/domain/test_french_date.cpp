@@ -34,6 +34,9 @@ private slots:
     {
         QCOMPARE(frenchDate(QDate(2026, 3, 5)), QStringLiteral("05/03/2026"));
         QCOMPARE(frenchDate(QDate()), QString());
+        QCOMPARE(frenchDateOrDash(u"2026-03-05"), QStringLiteral("05/03/2026"));
+        QCOMPARE(frenchDateOrDash(u""), QStringLiteral("—"));
+        QCOMPARE(frenchDateOrDash(u"05/03/2026"), QStringLiteral("—"));
         QCOMPARE(frenchLongDate(QDate(2019, 1, 15)), QStringLiteral("15 janvier 2019"));
         QCOMPARE(frenchLongDate(QDate(2026, 8, 1)), QStringLiteral("1 août 2026"));
         QCOMPARE(frenchDateTime(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 7))), QStringLiteral("31/12/2026 23:59:07"));

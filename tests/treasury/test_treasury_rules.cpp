@@ -59,6 +59,9 @@ private slots:
         QCOMPARE(journalRef(QStringLiteral("BQ"), QDate(2026, 4, 25)), QStringLiteral("BQ-2026-260425"));
         QCOMPARE(*kindFromKey(u"mobile_money"), PlaceKind::MobileMoney);
         QCOMPARE(serviceKindKey(PlaceKind::MobileMoney), QStringLiteral("mobile_money"));
+        // A place that names no currency is shown in francs CFA.
+        QCOMPARE(placeMoney(125000, QString()), placeMoney(125000, QStringLiteral("XAF")));
+        QVERIFY(placeMoney(125000, QStringLiteral("EUR")) != placeMoney(125000, QString()));
     }
 
     void amounts_data()

@@ -1,5 +1,6 @@
 #include "client/accounting/views/account_picker.h"
 
+#include "client/accounting/views/account_type_tone.h"
 #include "client/accounting/views/accounting_api.h"
 #include "client/frame/kit/popup_list.h"
 #include "client/frame/kit/theme.h"
@@ -30,16 +31,6 @@ const core::ReadOperation kPickerPlan{QStringLiteral("/accounting/plan"), {QStri
 const core::ReadOperation kPickerComptes{QStringLiteral("/accounting/comptes"), {QStringLiteral("comptes")}, 300'000};
 constexpr int kCreateRole = Qt::UserRole + 1;
 
-kit::Tone typeTone(const QString &type)
-{
-    if (type == u"ACTIF")
-        return kit::Tone::Info;
-    if (type == u"PASSIF")
-        return kit::Tone::Accent;
-    if (type == u"CHARGE")
-        return kit::Tone::Warning;
-    return kit::Tone::Success;
-}
 
 // A suggestion: code in bold, its label, then the "Actif" tag and the type as badges at the right.
 class SuggestionDelegate : public QStyledItemDelegate
@@ -65,7 +56,7 @@ public:
         for (int i = badges.size() - 1; i >= 0; --i) {
             const QSize chip = kit::StatusChip::chipSize(option.font, badges.at(i));
             const QRect at(r.right() - chip.width(), r.center().y() - chip.height() / 2, chip.width(), chip.height());
-            kit::StatusChip::paintChip(*painter, at, badges.at(i), i == badges.size() - 1 ? typeTone(type) : kit::Tone::Brand, option.font);
+            kit::StatusChip::paintChip(*painter, at, badges.at(i), i == badges.size() - 1 ? accountTypeTone(type) : kit::Tone::Brand, option.font);
             r.setRight(at.left() - 6);
         }
         const QString code = index.data(Qt::UserRole + 4).toString();

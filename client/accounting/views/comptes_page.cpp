@@ -1,5 +1,6 @@
 #include "client/accounting/views/comptes_page.h"
 
+#include "client/accounting/views/account_type_tone.h"
 #include "client/accounting/views/accounting_api.h"
 #include "client/commercial/commercial_store.h"
 #include "client/frame/context/company_context.h"
@@ -47,18 +48,6 @@ QString typeLabel(const QString &key)
     return t ? domain::accountTypeLabel(*t) : key;
 }
 
-Tone typeTone(const QString &key)
-{
-    if (key == u"ACTIF")
-        return Tone::Info;
-    if (key == u"PASSIF")
-        return Tone::Accent;
-    if (key == u"PRODUIT")
-        return Tone::Success;
-    if (key == u"CHARGE")
-        return Tone::Warning;
-    return Tone::Neutral;
-}
 
 QString kindOf(const Record &r)
 {
@@ -148,7 +137,7 @@ ComptesPage::ComptesPage(commercial::CommercialStore *parties, QWidget *parent)
         return kindOf(r) == u"none" ? QString() : QString::number(r.value(QStringLiteral("classe")).toInt());
     };
     Column type = Column::status(QStringLiteral("type"), QStringLiteral("Type"), [](const Record &r) {
-        return isPlan(r) ? Tone::Neutral : typeTone(r.value(QStringLiteral("type")).toString());
+        return isPlan(r) ? Tone::Neutral : accountTypeTone(r.value(QStringLiteral("type")).toString());
     });
     type.searchable = false;
     type.value = [](const Record &r) -> QVariant { return kindOf(r) == u"none" ? QString() : typeLabel(r.value(QStringLiteral("type")).toString()); };

@@ -82,7 +82,7 @@ void fitHeight(QTableWidget *table)
     table->setFixedHeight(h);
 }
 
-QTableWidgetItem *cell(const QString &text, bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+QTableWidgetItem *statementCell(const QString &text, bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(align);
@@ -96,7 +96,7 @@ QTableWidgetItem *cell(const QString &text, bool bold = false, Qt::Alignment ali
 
 QTableWidgetItem *amountCell(double value, bool bold)
 {
-    QTableWidgetItem *item = cell(statementNumber(value), bold, Qt::AlignRight | Qt::AlignVCenter);
+    QTableWidgetItem *item = statementCell(statementNumber(value), bold, Qt::AlignRight | Qt::AlignVCenter);
     if (value < 0 && statementNumber(value) != u"–")
         item->setForeground(QColor(0xdc2626));
     return item;
@@ -144,12 +144,12 @@ QWidget *statementTable(const StatementTable &t, const QJsonObject &reply, QWidg
         const StatementRow &r = t.rows.at(i);
         const bool bold = r.kind != RowKind::Line;
         if (refs)
-            table->setItem(i, 0, cell(r.ref, bold));
-        table->setItem(i, labelColumn, cell(r.label, bold));
+            table->setItem(i, 0, statementCell(r.ref, bold));
+        table->setItem(i, labelColumn, statementCell(r.label, bold));
         if (r.kind == RowKind::Section) {
             for (int col = 0; col < headers.size(); ++col) {
                 if (!table->item(i, col))
-                    table->setItem(i, col, cell(QString()));
+                    table->setItem(i, col, statementCell(QString()));
                 table->item(i, col)->setBackground(QColor(kit::grey::c100));
             }
             continue;
@@ -157,9 +157,9 @@ QWidget *statementTable(const StatementTable &t, const QJsonObject &reply, QWidg
         const StatementValue v = valueAt(reply, r.field);
         table->setItem(i, labelColumn + 1, amountCell(v.n, bold));
         table->setItem(i, labelColumn + 2,
-                       c.hasPrev ? amountCell(v.nm1, bold) : cell(QStringLiteral("—"), bold, Qt::AlignRight | Qt::AlignVCenter));
+                       c.hasPrev ? amountCell(v.nm1, bold) : statementCell(QStringLiteral("—"), bold, Qt::AlignRight | Qt::AlignVCenter));
         if (t.variation)
-            table->setItem(i, labelColumn + 3, cell(c.hasPrev ? variationText(v.n, v.nm1) : QString(), false, Qt::AlignRight | Qt::AlignVCenter));
+            table->setItem(i, labelColumn + 3, statementCell(c.hasPrev ? variationText(v.n, v.nm1) : QString(), false, Qt::AlignRight | Qt::AlignVCenter));
         if (r.kind == RowKind::Grand)
             for (int col = 0; col < headers.size(); ++col)
                 if (QTableWidgetItem *it = table->item(i, col))
@@ -452,11 +452,11 @@ QWidget *EtatsFinanciersPage::allocationTab()
     QTableWidget *table = makeTable({QStringLiteral("Libellé"), c.n, c.nm1}, rows.size(), w);
     for (int i = 0; i < rows.size(); ++i) {
         const Row &row = rows.at(i);
-        table->setItem(i, 0, cell(row.label, row.bold));
+        table->setItem(i, 0, statementCell(row.label, row.bold));
         if (row.n)
             table->setItem(i, 1, amountCell(*row.n, row.bold));
         if (row.n)
-            table->setItem(i, 2, row.nm1 && c.hasPrev ? amountCell(*row.nm1, row.bold) : cell(QStringLiteral("—"), false, Qt::AlignRight | Qt::AlignVCenter));
+            table->setItem(i, 2, row.nm1 && c.hasPrev ? amountCell(*row.nm1, row.bold) : statementCell(QStringLiteral("—"), false, Qt::AlignRight | Qt::AlignVCenter));
     }
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     fitHeight(table);
@@ -649,13 +649,13 @@ QWidget *EtatsFinanciersPage::situationTab()
     layout->addWidget(tables);
     layout->addStretch();
 
-    auto lines = std::make_shared<QList<LedgerLine>>();
+    auto lines = std::make_shared<QList<statements::LedgerLine>>();
     auto titles = std::make_shared<QHash<QString, QString>>();
     auto pending = std::make_shared<int>(2);
     auto render = [this, from, to, banner, tables, tablesLayout, lines, titles, start, end] {
         const auto [f, t] = clampRange(from->value(), to->value(), start, end);
-        QList<LedgerLine> titled = *lines;
-        for (LedgerLine &l : titled)
+        QList<statements::LedgerLine> titled = *lines;
+        for (statements::LedgerLine &l : titled)
             l.title = titles->value(l.account);
         const Interim s = interimStatement(titled, f, t);
         while (QLayoutItem *item = tablesLayout->takeAt(0)) {
@@ -680,27 +680,27 @@ QWidget *EtatsFinanciersPage::situationTab()
             int row = 0;
             int totalIndex = 0;
             for (const auto &sec : sections) {
-                table->setItem(row, 0, cell(sec.first, true));
+                table->setItem(row, 0, statementCell(sec.first, true));
                 table->item(row, 0)->setBackground(QColor(kit::grey::c100));
                 ++row;
                 for (const InterimRow &r : sec.second) {
-                    table->setItem(row, 0, cell(r.label));
+                    table->setItem(row, 0, statementCell(r.label));
                     table->setItem(row, 1, amountCell(domain::centsToAmount(r.value), false));
-                    table->setItem(row, 2, cell(QStringLiteral("—"), false, Qt::AlignRight | Qt::AlignVCenter));
+                    table->setItem(row, 2, statementCell(QStringLiteral("—"), false, Qt::AlignRight | Qt::AlignVCenter));
                     ++row;
                 }
                 if (totalIndex < totals.size()) {
-                    table->setItem(row, 0, cell(totals[totalIndex].first, true));
+                    table->setItem(row, 0, statementCell(totals[totalIndex].first, true));
                     table->setItem(row, 1, amountCell(domain::centsToAmount(totals[totalIndex].second), true));
-                    table->setItem(row, 2, cell(QStringLiteral("—"), true, Qt::AlignRight | Qt::AlignVCenter));
+                    table->setItem(row, 2, statementCell(QStringLiteral("—"), true, Qt::AlignRight | Qt::AlignVCenter));
                     ++row;
                     ++totalIndex;
                 }
             }
             if (grand) {
-                table->setItem(row, 0, cell(QStringLiteral("RÉSULTAT DE LA PÉRIODE"), true));
+                table->setItem(row, 0, statementCell(QStringLiteral("RÉSULTAT DE LA PÉRIODE"), true));
                 table->setItem(row, 1, amountCell(domain::centsToAmount(*grand), true));
-                table->setItem(row, 2, cell(QStringLiteral("—"), true, Qt::AlignRight | Qt::AlignVCenter));
+                table->setItem(row, 2, statementCell(QStringLiteral("—"), true, Qt::AlignRight | Qt::AlignVCenter));
             }
             table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
             fitHeight(table);

@@ -57,7 +57,7 @@ std::optional<double> quantityOf(const QLineEdit *e)
     return *v;
 }
 
-QLabel *plain(const QString &text, QWidget *parent, const char *role = nullptr)
+QLabel *wrappedText(const QString &text, QWidget *parent, const char *role = nullptr)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
@@ -134,13 +134,13 @@ ArticleDialog::ArticleDialog(CommercialStore *store, std::optional<QJsonObject> 
     auto *nl = new QVBoxLayout(note);
     nl->setContentsMargins(kit::space::md, kit::space::sm, kit::space::md, kit::space::sm);
     nl->setSpacing(2);
-    auto *noteTitle = plain(QStringLiteral("💡 Comptabilité SYSCOHADA"), note);
+    auto *noteTitle = wrappedText(QStringLiteral("💡 Comptabilité SYSCOHADA"), note);
     noteTitle->setStyleSheet(QStringLiteral("font-weight:600;color:#1e40af;"));
     nl->addWidget(noteTitle);
     for (const QString &line : {QStringLiteral("Compte de charge (classe 6) : utilisé dans les factures d'achat"),
                                 QStringLiteral("Compte de produit (classe 7) : utilisé dans les factures de vente"),
                                 QStringLiteral("Si vide, défauts 601 / 701 appliqués")}) {
-        auto *l = plain(line, note);
+        auto *l = wrappedText(line, note);
         l->setStyleSheet(QStringLiteral("color:#1e3a8a;font-size:12px;"));
         nl->addWidget(l);
     }

@@ -26,13 +26,6 @@ namespace veltora::commercial {
 
 namespace cm = domain::commercial;
 
-namespace {
-QString shownDate(const QString &iso)
-{
-    const QDate d = domain::parseIsoDate(iso);
-    return d.isValid() ? domain::frenchDate(d) : QStringLiteral("—");
-}
-} // namespace
 
 FacturesVentesPage::FacturesVentesPage(CommercialStore *store, const InvoiceTerms &terms, QWidget *parent)
     : QWidget(parent), m_store(store), m_terms(terms)
@@ -142,7 +135,7 @@ void FacturesVentesPage::refresh()
                           commande.isEmpty() ? QStringLiteral("—") : commande, inv.value(QStringLiteral("client")).toString()};
         if (withAgency)
             cells << inv.value(QStringLiteral("agence")).toString();
-        cells << shownDate(inv.value(QStringLiteral("date")).toString()) << shownDate(inv.value(QStringLiteral("echeance")).toString())
+        cells << domain::frenchDateOrDash(inv.value(QStringLiteral("date")).toString()) << domain::frenchDateOrDash(inv.value(QStringLiteral("echeance")).toString())
               << m_terms.money(domain::toCents(inv.value(QStringLiteral("montantTTC"))));
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells.at(c));

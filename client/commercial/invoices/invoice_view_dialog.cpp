@@ -28,11 +28,6 @@ QLabel *plain(const QString &text, QWidget *parent)
     return l;
 }
 
-QString shownDate(const QString &iso)
-{
-    const QDate d = domain::parseIsoDate(iso);
-    return d.isValid() ? domain::frenchDate(d) : QStringLiteral("—");
-}
 } // namespace
 
 InvoiceViewDialog::InvoiceViewDialog(const QJsonObject &f, const InvoiceTerms &terms, QWidget *parent)
@@ -50,8 +45,8 @@ InvoiceViewDialog::InvoiceViewDialog(const QJsonObject &f, const InvoiceTerms &t
     form->addRow(QStringLiteral("Agence"), plain(f.value(QStringLiteral("agence")).toString(), head));
     const QString commande = f.value(QStringLiteral("commande")).toString();
     form->addRow(QStringLiteral("Commande"), plain(commande.isEmpty() ? QStringLiteral("—") : commande, head));
-    form->addRow(QStringLiteral("Date"), plain(shownDate(f.value(QStringLiteral("date")).toString()), head));
-    form->addRow(QStringLiteral("Échéance"), plain(shownDate(f.value(QStringLiteral("echeance")).toString()), head));
+    form->addRow(QStringLiteral("Date"), plain(domain::frenchDateOrDash(f.value(QStringLiteral("date")).toString()), head));
+    form->addRow(QStringLiteral("Échéance"), plain(domain::frenchDateOrDash(f.value(QStringLiteral("echeance")).toString()), head));
     const QString statut = f.value(QStringLiteral("statut")).toString();
     auto *chip = new kit::StatusChip(statut, statut == u"Payée" ? kit::Tone::Success
                                              : statut == u"En retard" || statut == u"Annulée" ? kit::Tone::Danger

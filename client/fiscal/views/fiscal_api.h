@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/core/api_operation.h"
+#include "domain/money/rounding.h"
 
 #include <QJsonObject>
 
@@ -24,6 +25,12 @@ inline const core::WriteOperation kConfirmRegime{core::HttpMethod::Post, QString
                                                  {core::QueryKey{QStringLiteral("fiscal")}}};
 inline const core::ReadOperation kIgsBareme{QStringLiteral("/fiscal/igs-bareme"), key("igs-bareme"), 3'600'000};
 inline const core::ReadOperation kCompanyInfo{QStringLiteral("/fiscal/company-info"), key("company-info"), 1'800'000};
+
+// Amounts of the tax replies are whole francs sent as JSON numbers.
+inline qint64 francs(const QJsonValue &v)
+{
+    return domain::roundHalfAwayFromZero(v.toDouble());
+}
 
 inline core::CallArgs query(std::initializer_list<std::pair<QString, QString>> values)
 {

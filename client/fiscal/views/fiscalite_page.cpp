@@ -42,10 +42,6 @@ QString fcfa(qint64 v)
 {
     return domain::groupDigits(v) + QStringLiteral(" F CFA");
 }
-qint64 francs(const QJsonValue &v)
-{
-    return domain::roundHalfAwayFromZero(v.toDouble());
-}
 int currentYear()
 {
     return domain::Clock::today().year();
@@ -293,11 +289,11 @@ void FiscalitePage::buildSection2()
     m_s2Done->hide();
     l->addWidget(m_s2Done);
     // Staying in IGS is recorded as next year's regime, like any other choice.
-    connect(m_stayIgs, &QPushButton::clicked, this, [this] { confirm(currentYear() + 1, QString::fromLatin1(tax::kIgs), true, francs(m_detection.value(QStringLiteral("caActuel")))); });
+    connect(m_stayIgs, &QPushButton::clicked, this, [this] { confirm(currentYear() + 1, QString::fromLatin1(tax::kIgs), true, api::francs(m_detection.value(QStringLiteral("caActuel")))); });
     connect(m_optReal, &QPushButton::clicked, this, [this] { confirm(currentYear() + 1, QString::fromLatin1(tax::kReelNormal), false, 0); });
     connect(m_confirmChange, &QPushButton::clicked, this, [this] {
         const QString next = m_detection.value(QStringLiteral("nextRegime")).toString();
-        confirm(currentYear() + 1, next, true, francs(m_detection.value(QStringLiteral("caActuel"))));
+        confirm(currentYear() + 1, next, true, api::francs(m_detection.value(QStringLiteral("caActuel"))));
     });
 }
 
@@ -397,8 +393,8 @@ void FiscalitePage::load()
             return;
         QList<tax::IgsClass> scale;
         for (const QJsonValue &v : r.data.toArray())
-            scale.append({v[QStringLiteral("classe")].toInt(), francs(v[QStringLiteral("caMin")]), francs(v[QStringLiteral("caMax")]),
-                          francs(v[QStringLiteral("montantBase")]), francs(v[QStringLiteral("montantCga")])});
+            scale.append({v[QStringLiteral("classe")].toInt(), api::francs(v[QStringLiteral("caMin")]), api::francs(v[QStringLiteral("caMax")]),
+                          api::francs(v[QStringLiteral("montantBase")]), api::francs(v[QStringLiteral("montantCga")])});
         if (!scale.isEmpty())
             m_bareme = scale;
         updateProposal();
@@ -476,7 +472,7 @@ void FiscalitePage::showDetection(const QJsonObject &d)
     const QString next = d.value(QStringLiteral("nextRegime")).toString();
     m_s2Title->setText(changed ? QStringLiteral("⚠️ CHANGEMENT DE RÉGIME DÉTECTÉ pour %1").arg(y + 1)
                                : QStringLiteral("✅ Régime %1 confirmé : %2").arg(y + 1).arg(tax::regimeSettingsLabel(next)));
-    const qint64 ca = francs(d.value(QStringLiteral("caActuel")));
+    const qint64 ca = api::francs(d.value(QStringLiteral("caActuel")));
     QStringList lines{d.value(QStringLiteral("changeReason")).toString(),
                       QStringLiteral("CA %1 : %2M F CFA").arg(y).arg(tax::millions(ca)),
                       QStringLiteral("Seuil Réel Normal : 50M F CFA"),
@@ -484,7 +480,7 @@ void FiscalitePage::showDetection(const QJsonObject &d)
                       QStringLiteral("Régime %1 : %2").arg(y + 1).arg(tax::regimeSettingsLabel(next))};
     if (!changed && next == QLatin1String(tax::kIgs)) {
         if (const auto cls = tax::igsClassFor(m_bareme, ca)) {
-            const qint64 was = francs(d.value(QStringLiteral("igsAmount")));
+            const qint64 was = api::francs(d.value(QStringLiteral("igsAmount")));
             lines << QStringLiteral("Classe IGS %1 : Classe %2").arg(y + 1).arg(cls->classe);
             lines << QStringLiteral("Montant : %1 F CFA").arg(domain::groupDigits(cls->montantBase))
                          + (was != cls->montantBase ? QStringLiteral(" (était : %1 F CFA)").arg(domain::groupDigits(was)) : QString());

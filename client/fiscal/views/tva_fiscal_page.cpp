@@ -6,6 +6,7 @@
 #include "client/fiscal/form_frame/tax_form_viewer.h"
 #include "client/fiscal/views/fiscal_api.h"
 #include "client/frame/kit/amount_field.h"
+#include "client/frame/kit/labels.h"
 #include "client/frame/kit/message_box.h"
 #include "client/frame/kit/status_chip.h"
 #include "client/frame/kit/theme.h"
@@ -30,10 +31,6 @@ namespace tax = domain::tax;
 using formstyle::grouped;
 
 namespace {
-qint64 francs(const QJsonValue &v)
-{
-    return domain::roundHalfAwayFromZero(v.toDouble());
-}
 
 kit::Tone chipTone(const QString &status)
 {
@@ -44,13 +41,6 @@ kit::Tone chipTone(const QString &status)
     return kit::Tone::Warning;
 }
 
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    return l;
-}
 } // namespace
 
 TvaFiscalPage::TvaFiscalPage(QWidget *parent) : QWidget(parent), m_period(tax::defaultVatPeriod(domain::Clock::today()))
@@ -115,7 +105,7 @@ void TvaFiscalPage::buildPage1()
                                         QString(), QString(), QString(), QString()},
                                        sheet);
     body->addWidget(m_header);
-    m_loadingLabel = plain(QStringLiteral("Chargement des données fiscales…"), sheet);
+    m_loadingLabel = kit::wrappedLabel(QStringLiteral("Chargement des données fiscales…"), sheet);
     m_loadingLabel->setStyleSheet(QStringLiteral("color: #757575; font-style: italic;"));
     body->addWidget(m_loadingLabel);
 
@@ -128,11 +118,11 @@ void TvaFiscalPage::buildPage1()
                              QStringLiteral("Adresse"), QStringLiteral("Code d'activité"), QStringLiteral("Régime d'imposition"),
                              QStringLiteral("PERIODE DE DECLARATION")};
     for (int r = 0; r < labels.size(); ++r) {
-        QLabel *l = plain(labels[r], ident);
+        QLabel *l = kit::wrappedLabel(labels[r], ident);
         l->setFont(formstyle::arial(10));
         l->setStyleSheet(QStringLiteral("background: #E8F5E9; border: 1px solid #BDBDBD; padding: 3px 6px;"));
         l->setFixedWidth(200);
-        QLabel *v = plain(QStringLiteral("—"), ident);
+        QLabel *v = kit::wrappedLabel(QStringLiteral("—"), ident);
         v->setFont(formstyle::arial(10));
         v->setStyleSheet(QStringLiteral("border: 1px solid #BDBDBD; padding: 3px 6px;"));
         if (r == 1)
@@ -234,10 +224,10 @@ void TvaFiscalPage::buildPage2()
     connect(m_payment, &QButtonGroup::buttonClicked, this, [this](QAbstractButton *b) { m_form.paymentMode = b->property("mode").toString(); });
     body->addLayout(modes);
     auto *bankRow = new QHBoxLayout;
-    bankRow->addWidget(plain(QStringLiteral("Banque"), sheet));
+    bankRow->addWidget(kit::wrappedLabel(QStringLiteral("Banque"), sheet));
     m_bank = new QLineEdit(sheet);
     bankRow->addWidget(m_bank, 1);
-    bankRow->addWidget(plain(QStringLiteral("N° compte Trésor"), sheet));
+    bankRow->addWidget(kit::wrappedLabel(QStringLiteral("N° compte Trésor"), sheet));
     m_treasuryAccount = new QLineEdit(sheet);
     bankRow->addWidget(m_treasuryAccount, 1);
     body->addLayout(bankRow);
@@ -250,7 +240,7 @@ void TvaFiscalPage::buildPage2()
     attest->setTextFormat(Qt::RichText); // fixed text, nothing from outside
     attest->setWordWrap(true);
     body->addWidget(attest);
-    auto *signature = plain(QStringLiteral("Signature et cachet du contribuable"), sheet);
+    auto *signature = kit::wrappedLabel(QStringLiteral("Signature et cachet du contribuable"), sheet);
     signature->setAlignment(Qt::AlignCenter);
     signature->setMinimumHeight(70);
     signature->setStyleSheet(QStringLiteral("border: 1px dashed #9E9E9E; color: #9E9E9E;"));
@@ -335,19 +325,19 @@ void TvaFiscalPage::applyMonth(const QJsonObject &month)
     m_monthLoaded = true;
     m_figures = {};
     for (const QJsonValue &v : month.value(QStringLiteral("collectee")).toArray())
-        m_figures.collectee.append({v[QStringLiteral("label")].toString(), francs(v[QStringLiteral("baseHT")])});
-    m_figures.totalDeductible = francs(month.value(QStringLiteral("totalDeductible")));
-    m_figures.creditReporte = francs(month.value(QStringLiteral("creditReporte")));
+        m_figures.collectee.append({v[QStringLiteral("label")].toString(), api::francs(v[QStringLiteral("baseHT")])});
+    m_figures.totalDeductible = api::francs(month.value(QStringLiteral("totalDeductible")));
+    m_figures.creditReporte = api::francs(month.value(QStringLiteral("creditReporte")));
     // A declared month shows what was filed.
     const QJsonObject stored = month.value(QStringLiteral("declaration")).toObject().value(QStringLiteral("form")).toObject();
     if (!stored.isEmpty()) {
         const QJsonArray bases = stored.value(QStringLiteral("bases")).toArray();
         const QJsonArray deductible = stored.value(QStringLiteral("deductible")).toArray();
         for (int i = 0; i < tax::kCollectedLines && i < bases.size(); ++i)
-            m_form.bases[i] = francs(bases[i]);
+            m_form.bases[i] = api::francs(bases[i]);
         for (int i = 0; i < tax::kDeductibleLines && i < deductible.size(); ++i)
-            m_form.deductible[i] = francs(deductible[i]);
-        m_form.penalties = francs(stored.value(QStringLiteral("penalites")));
+            m_form.deductible[i] = api::francs(deductible[i]);
+        m_form.penalties = api::francs(stored.value(QStringLiteral("penalites")));
         m_form.paymentMode = stored.value(QStringLiteral("paymentMode")).toString(m_form.paymentMode);
     }
     recompute();

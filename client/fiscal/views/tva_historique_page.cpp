@@ -22,10 +22,6 @@ namespace veltora::fiscal {
 namespace tax = domain::tax;
 
 namespace {
-qint64 francs(const QJsonValue &v)
-{
-    return domain::roundHalfAwayFromZero(v.toDouble());
-}
 QString money(qint64 v)
 {
     return domain::groupDigits(v) + QStringLiteral(" F CFA");
@@ -38,7 +34,7 @@ qint64 TvaHistoriquePage::declaredTotal(const QJsonArray &rows)
     for (const QJsonValue &r : rows) {
         const QString s = r[QStringLiteral("status")].toString();
         if (s == QLatin1String("DECLARED") || s == QLatin1String("PAID"))
-            total += francs(r[QStringLiteral("taxAmount")]);
+            total += api::francs(r[QStringLiteral("taxAmount")]);
     }
     return total;
 }
@@ -154,11 +150,11 @@ void TvaHistoriquePage::showRows(const QJsonArray &rows)
         const QString declaredAt = v[QStringLiteral("declaredAt")].toString();
         // Collected VAT as filed (zero-rated and exempt bases carry none).
         const QJsonValue collected = v[QStringLiteral("tvaCollectee")];
-        const qint64 tva = collected.isDouble() ? francs(collected) : domain::roundHalfAwayFromZero(francs(v[QStringLiteral("baseAmount")]) * 0.1925);
+        const qint64 tva = collected.isDouble() ? api::francs(collected) : domain::roundHalfAwayFromZero(api::francs(v[QStringLiteral("baseAmount")]) * 0.1925);
         m_table->setItem(r, 0, item(QStringLiteral("%1 %2 (%3)").arg(tax::shortMonth(month)).arg(m_year).arg(v[QStringLiteral("period")].toString())));
-        m_table->setItem(r, 1, item(money(francs(v[QStringLiteral("baseAmount")])), true));
+        m_table->setItem(r, 1, item(money(api::francs(v[QStringLiteral("baseAmount")])), true));
         m_table->setItem(r, 2, item(money(tva), true));
-        m_table->setItem(r, 3, item(money(francs(v[QStringLiteral("taxAmount")])), true));
+        m_table->setItem(r, 3, item(money(api::francs(v[QStringLiteral("taxAmount")])), true));
         m_table->setItem(r, 4, item(tax::vatHistoryStatus(v[QStringLiteral("status")].toString())));
         m_table->setItem(r, 5, item(declaredAt.isEmpty() ? QStringLiteral("—") : domain::frenchDate(domain::localDate(declaredAt))));
     }
