@@ -232,13 +232,6 @@ function(veltora_register_test test program)
 endfunction()
 
 # Adds every direct subfolder that has a CMakeLists.txt, so each area owns its own build file.
-# Applies VELTORA_CLIENT_OPTIMIZATION to the targets of the current folder and its subfolders.
-function(veltora_client_optimization)
-  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND VELTORA_CLIENT_OPTIMIZATION)
-    add_compile_options(${VELTORA_CLIENT_OPTIMIZATION})
-  endif()
-endfunction()
-
 function(veltora_add_subfolders)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
