@@ -48,22 +48,16 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (m_gradient.size() != size()) {
-            double dx = 0, dy = 0;
-            kit::pointDiagonal(size(), dx, dy);
-            m_gradient = kit::linearGradientPixmap(size(), dx, dy, QColor(kit::brand::c600), QColor(0x14532d));
-        }
+        double dx = 0, dy = 0;
+        kit::pointDiagonal(size(), dx, dy);
         QPainter p(this);
-        p.drawPixmap(0, 0, m_gradient);
+        kit::paintLinearGradient(p, size(), dx, dy, QColor(kit::brand::c600), QColor(0x14532d));
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 14));
         p.drawEllipse(QPointF(width() * 0.9, height() * 0.1), 180, 180);
         p.drawEllipse(QPointF(width() * 0.05, height() * 0.95), 140, 140);
     }
-
-private:
-    QPixmap m_gradient;
 };
 
 // A small drawn view of the product (a chart card, or a list of entries).

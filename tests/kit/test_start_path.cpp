@@ -1,5 +1,5 @@
-// Pieces that keep work off the first frame: gradients copied row by row from one line of colours,
-// and work that waits for a widget's first paint.
+// Pieces that keep work off the first frame: gradients painted as solid bands, and work that
+// waits for a widget's first paint.
 #include "client/frame/kit/first_paint.h"
 #include "client/frame/kit/gradient_fill.h"
 
@@ -9,13 +9,15 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 
 using namespace veltora::kit;
 
 namespace {
 enum class Direction { BoxDiagonal, PointDiagonal, Vertical };
 
-// What QPainter draws for the same gradient: the reference the copy must match.
+// What QPainter draws for the same gradient: the reference the bands must match.
 QImage painted(QSize size, Direction direction, const QColor &from, const QColor &to)
 {
     QLinearGradient gradient;
@@ -90,17 +92,53 @@ private slots:
             dy = 1.0 / size.height();
             break;
         }
-        const QImage copied = linearGradientImage(size, dx, dy, from, to);
-        QCOMPARE(copied.size(), size);
-        QCOMPARE(copied.pixel(0, 0) | 0xff000000, copied.pixel(0, 0));
-        // A level or two of rounding, never a shifted or mirrored gradient.
-        QVERIFY2(largestChannelGap(copied, painted(size, Direction(direction), from, to)) <= 2, "gradient differs from QPainter's");
+        // Painted over a colour no band has: a pixel left unpainted (a seam between two bands, an
+        // edge of the box) would keep it.
+        QImage banded(size, QImage::Format_RGB32);
+        banded.fill(QColor(255, 0, 255));
+        {
+            QPainter p(&banded);
+            paintLinearGradient(p, size, dx, dy, from, to);
+        }
+        // Each pixel is the colour at its centre, rounded: one level at most where a band edge
+        // meets a pixel centre.
+        int gap = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const double t = std::clamp((x + 0.5) * dx + (y + 0.5) * dy, 0.0, 1.0);
+                const QRgb got = banded.pixel(x, y);
+                const auto level = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+                gap = std::max({gap, std::abs(qRed(got) - level(from.red(), to.red())),
+                                std::abs(qGreen(got) - level(from.green(), to.green())),
+                                std::abs(qBlue(got) - level(from.blue(), to.blue()))});
+            }
+        }
+        QVERIFY2(gap <= 1, qPrintable(QStringLiteral("a pixel is %1 levels off its colour").arg(gap)));
+        // A level or two of rounding against QPainter's own, never a shifted or mirrored gradient.
+        QVERIFY2(largestChannelGap(banded, painted(size, Direction(direction), from, to)) <= 2, "gradient differs from QPainter's");
     }
 
-    void emptySizeGivesNoImage()
+    // Only the area being repainted is written: what lies outside the painter's clip stays.
+    void paintsOnlyInsideTheClip()
     {
-        QVERIFY(linearGradientImage(QSize(0, 10), 0.1, 0.1, Qt::black, Qt::white).isNull());
-        QVERIFY(linearGradientPixmap(QSize(10, 0), 0.1, 0.1, Qt::black, Qt::white).isNull());
+        QImage image(QSize(80, 60), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            QPainter p(&image);
+            p.setClipRect(QRect(10, 10, 20, 20));
+            double dx = 0, dy = 0;
+            boxDiagonal(image.size(), dx, dy);
+            paintLinearGradient(p, image.size(), dx, dy, QColor(0x16a34a), QColor(0x14532d));
+        }
+        QCOMPARE(image.pixel(5, 5), QColor(Qt::black).rgb());
+        QCOMPARE(image.pixel(40, 40), QColor(Qt::black).rgb());
+        QVERIFY(image.pixel(15, 15) != QColor(Qt::black).rgb());
+        // An empty size paints nothing.
+        {
+            QPainter p(&image);
+            paintLinearGradient(p, QSize(0, 10), 0.1, 0.1, Qt::white, Qt::white);
+        }
+        QCOMPARE(image.pixel(5, 5), QColor(Qt::black).rgb());
     }
 
     // The work waits for the first paint of the widget or of a child covering it, and runs once.

@@ -1,73 +1,81 @@
 #include "client/frame/kit/gradient_fill.h"
 
-#include <QPixmapCache>
+#include <QPainter>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace veltora::kit {
 
 namespace {
-QRgb mix(const QColor &from, const QColor &to, double t)
+QColor mix(const QColor &from, const QColor &to, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
     const auto channel = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
-    return qRgb(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+}
+
+// The part of `polygon` where x * dx + y * dy >= t (keep = 1) or <= t (keep = -1).
+QPolygonF clipped(const QPolygonF &polygon, double dx, double dy, double t, int keep)
+{
+    QPolygonF out;
+    const auto side = [&](const QPointF &p) { return keep * (p.x() * dx + p.y() * dy - t); };
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const QPointF &a = polygon.at(i), &b = polygon.at((i + 1) % polygon.size());
+        const double sa = side(a), sb = side(b);
+        if (sa >= 0)
+            out << a;
+        if ((sa >= 0) != (sb >= 0))
+            out << a + (b - a) * (sa / (sa - sb));
+    }
+    return out;
 }
 } // namespace
 
-QImage linearGradientImage(QSize size, double dx, double dy, const QColor &from, const QColor &to)
+void paintLinearGradient(QPainter &painter, QSize size, double dx, double dy, const QColor &from, const QColor &to)
 {
     if (size.isEmpty())
-        return {};
-    QImage image(size, QImage::Format_RGB32);
-    const int w = size.width(), h = size.height();
-    if (dx <= 0) {
-        // A vertical gradient: one colour per row.
-        for (int y = 0; y < h; ++y)
-            std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), w, mix(from, to, (y + 0.5) * dy));
-        return image;
-    }
-    // Row y is the first row moved by y * dy / dx pixels along one line of colours. The move is
-    // rounded to a whole pixel: half a pixel's change of colour, which must stay under one level.
-    const double shift = dy / dx;
-    const double longest = double(w) + (h - 1) * shift + 1;
-    const int spread = std::max({std::abs(to.red() - from.red()), std::abs(to.green() - from.green()),
-                                 std::abs(to.blue() - from.blue())});
-    if (longest > 1 << 20 || 0.5 * dx * spread > 1.0) {
-        for (int y = 0; y < h; ++y) {
-            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < w; ++x)
-                row[x] = mix(from, to, (x + 0.5) * dx + (y + 0.5) * dy);
+        return;
+    // The values of t where some channel's rounded level changes: between two of them, one colour.
+    std::vector<double> cuts;
+    const int a[3] = {from.red(), from.green(), from.blue()};
+    const int b[3] = {to.red(), to.green(), to.blue()};
+    for (int c = 0; c < 3; ++c) {
+        for (int level = std::min(a[c], b[c]); level < std::max(a[c], b[c]); ++level) {
+            const double t = (level + 0.5 - a[c]) / double(b[c] - a[c]);
+            if (t > 0 && t < 1)
+                cuts.push_back(t);
         }
-        return image;
     }
-    std::vector<QRgb> line(size_t(std::ceil(longest)));
-    for (size_t j = 0; j < line.size(); ++j)
-        line[j] = mix(from, to, (double(j) + 0.5) * dx + 0.5 * dy);
-    for (int y = 0; y < h; ++y) {
-        const size_t offset = std::min(size_t(std::lround(y * shift)), line.size() - size_t(w));
-        std::memcpy(image.scanLine(y), line.data() + offset, size_t(w) * sizeof(QRgb));
-    }
-    return image;
-}
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
 
-QPixmap linearGradientPixmap(QSize size, double dx, double dy, const QColor &from, const QColor &to)
-{
-    const QString key = QStringLiteral("kit-gradient:%1x%2:%3:%4:%5:%6")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(dx, 0, 'g', 12)
-                            .arg(dy, 0, 'g', 12)
-                            .arg(from.rgb(), 0, 16)
-                            .arg(to.rgb(), 0, 16);
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap))
-        return pixmap;
-    pixmap = QPixmap::fromImage(linearGradientImage(size, dx, dy, from, to));
-    QPixmapCache::insert(key, pixmap);
-    return pixmap;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The box's edges, in the coordinates where pixel (x, y) is sampled at its centre.
+    const QPolygonF box(QRectF(0, 0, size.width(), size.height()));
+    // Each band reaches about a pixel into the next, which paints over it: no seam between two.
+    const double overlap = dx + dy;
+    const double infinity = std::numeric_limits<double>::infinity();
+    double start = -infinity;
+    for (size_t i = 0; i <= cuts.size(); ++i) {
+        const double end = i < cuts.size() ? cuts[i] : infinity;
+        QPolygonF band = box;
+        if (start > -infinity)
+            band = clipped(band, dx, dy, start, 1);
+        if (end < infinity)
+            band = clipped(band, dx, dy, end + overlap, -1);
+        if (band.size() >= 3) {
+            const double inside = start == -infinity ? (end == infinity ? 0.0 : end - 1e-9) : (end == infinity ? start + 1e-9 : (start + end) / 2);
+            painter.setBrush(mix(from, to, inside));
+            painter.drawPolygon(band);
+        }
+        start = end;
+    }
+    painter.restore();
 }
 
 } // namespace veltora::kit

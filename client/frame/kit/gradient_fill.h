@@ -1,22 +1,18 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
-#include <QPixmap>
 #include <QSize>
 
-class QWidget;
+class QPainter;
 
 namespace veltora::kit {
 
-// A two-colour linear gradient as an opaque image of `size`: the pixel (x, y) takes the colour at
-// t = (x + 0.5) * dx + (y + 0.5) * dy, clamped to [0, 1], between `from` (t = 0) and `to` (t = 1).
-// Every row is a window on one line of colours computed once, so a window-sized background costs a
-// copy per row instead of a gradient look-up per pixel (and no helper threads). dx and dy are >= 0.
-QImage linearGradientImage(QSize size, double dx, double dy, const QColor &from, const QColor &to);
-
-// The same as a pixmap, kept in the pixmap cache: pages of one size share it.
-QPixmap linearGradientPixmap(QSize size, double dx, double dy, const QColor &from, const QColor &to);
+// Paints a two-colour linear gradient over (0, 0)–`size` of the painter's device: the pixel (x, y)
+// takes the colour at t = (x + 0.5) * dx + (y + 0.5) * dy, clamped to [0, 1], between `from`
+// (t = 0) and `to` (t = 1), each channel rounded to a whole level. It is drawn as solid bands, one
+// per colour that rounding leaves, straight into the area being repainted: nothing window-sized
+// is allocated, converted or copied, which a gradient image cost the first frame. dx, dy >= 0.
+void paintLinearGradient(QPainter &painter, QSize size, double dx, double dy, const QColor &from, const QColor &to);
 
 // The slopes of a gradient from the top-left to the bottom-right corner, as a style sheet's
 // qlineargradient(x1:0, y1:0, x2:1, y2:1) stretches it over the widget's box.

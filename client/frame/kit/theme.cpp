@@ -38,8 +38,8 @@ void repolish(QWidget *widget)
     widget->style()->polish(widget);
 }
 
-// The sign-in pages' light gradient, drawn from a cached pixmap before the page paints itself. A
-// style sheet gradient is computed pixel by pixel (on helper threads) at every paint of the page.
+// The sign-in pages' light gradient, painted in solid bands before the page paints itself. A style
+// sheet gradient is computed pixel by pixel (on helper threads) at every paint of the page.
 class PublicBackdrop : public QObject
 {
 public:
@@ -50,20 +50,13 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             auto *widget = static_cast<QWidget *>(watched);
-            // Kept here as well: a full-screen page may not fit in the shared cache.
-            if (m_pixmap.size() != widget->size()) {
-                double dx = 0, dy = 0;
-                boxDiagonal(widget->size(), dx, dy);
-                m_pixmap = linearGradientPixmap(widget->size(), dx, dy, QColor(brand::c50), Qt::white);
-            }
+            double dx = 0, dy = 0;
+            boxDiagonal(widget->size(), dx, dy);
             QPainter painter(widget);
-            painter.drawPixmap(0, 0, m_pixmap);
+            paintLinearGradient(painter, widget->size(), dx, dy, QColor(brand::c50), Qt::white);
         }
         return QObject::eventFilter(watched, event);
     }
-
-private:
-    QPixmap m_pixmap;
 };
 } // namespace
 
