@@ -68,8 +68,10 @@ function(veltora_add_pch)
   set_target_properties(veltora_pch PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
   # With ccache, every object that uses the header would read all of it to hash it (about 1 s
   # each): the header's compile writes a checksum beside it, which ccache hashes instead.
-  set_target_properties(veltora_pch PROPERTIES
-    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch_sum.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  if(CMAKE_CXX_COMPILER_LAUNCHER)
+    set_target_properties(veltora_pch PROPERTIES
+      CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch_sum.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
   veltora_warnings(veltora_pch)
   # Named by <…> rather than through a header of the checkout: the generated header then names no
   # folder, every checkout compiles the same precompiled header (ccache hands out one copy), and
