@@ -2,8 +2,7 @@
 // independent double-entry engine (the `ledger` program): a seeded book of a few thousand pieces
 // over two years with a closing gives, account by account, the trial balance's figures to the
 // cent. The French audit file: its columns, amounts, file name and refusals.
-#include "tests/support/http_call.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -49,18 +48,11 @@ qint64 cents(const QJsonValue &v)
 
 } // namespace
 
-class TestBookExports : public QObject
+class TestBookExports : public ServiceTest
 {
     Q_OBJECT
 
 private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
     QString createYear(const TestAccount &who, int year)
     {
         return createFiscalYear(m_network, m_service.baseUrl(), who.accessToken, year);

@@ -1,8 +1,7 @@
 // The tax area over real HTTP: settings with their checks, regimes confirmed and detected from
 // the books, and the monthly VAT return computed from the month's journal lines, declared once,
 // carried forward and listed in the history.
-#include "tests/support/http_call.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -17,18 +16,11 @@ QJsonObject line(const QString &compte, double debit, double credit)
 }
 } // namespace
 
-class TestFiscalService : public QObject
+class TestFiscalService : public ServiceTest
 {
     Q_OBJECT
 
 private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
     void post(const TestAccount &who, const QString &date, const QString &journal, const QJsonArray &lines)
     {
         const HttpResult r = call(who, "POST", "/accounting/journal/batch", QJsonObject{{"date", date}, {"journal", journal}, {"lines", lines}});

@@ -5,9 +5,8 @@
 #include "service/accounting/fiscal_year_guard.h"
 #include "service/registry.h"
 #include "service/storage/database.h"
-#include "tests/support/http_call.h"
 #include "tests/support/in_process_server.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,18 +21,11 @@ void register_accounting(Registry &registry);
 }
 
 
-class TestFiscalYearsService : public QObject
+class TestFiscalYearsService : public ServiceTest
 {
     Q_OBJECT
 
 private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
     HttpResult create(const TestAccount &who, int year, const QString &start = {}, const QString &end = {})
     {
         QJsonObject body{{"year", year}};

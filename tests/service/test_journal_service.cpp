@@ -4,8 +4,7 @@
 #include "domain/accounting/posting.h"
 #include "service/accounting/books.h"
 #include "service/storage/database.h"
-#include "tests/support/http_call.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -28,18 +27,11 @@ QJsonObject piece(const QString &date, const QString &journal, const QJsonArray 
 }
 } // namespace
 
-class TestJournalService : public QObject
+class TestJournalService : public ServiceTest
 {
     Q_OBJECT
 
 private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
     QString createYear(const TestAccount &who, int year)
     {
         return createFiscalYear(m_network, m_service.baseUrl(), who.accessToken, year);

@@ -5,8 +5,7 @@
 #include "domain/accounting/posting.h"
 #include "service/accounting/books.h"
 #include "service/storage/database.h"
-#include "tests/support/http_call.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -33,18 +32,11 @@ QJsonObject find(const QJsonArray &list, const QString &key, const QString &valu
 }
 } // namespace
 
-class TestLedgerService : public QObject
+class TestLedgerService : public ServiceTest
 {
     Q_OBJECT
 
 private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
     QString createYear(const TestAccount &who, int year)
     {
         return createFiscalYear(m_network, m_service.baseUrl(), who.accessToken, year);

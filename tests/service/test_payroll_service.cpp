@@ -2,8 +2,7 @@
 // the state machine, the PAY pieces (post, payment, cancellation), one processed movement per
 // payslip, mails with the PDF, and a salary paid only once.
 #include "domain/payroll/payroll_rules.h"
-#include "tests/support/http_call.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -12,18 +11,11 @@
 using namespace veltora;
 using namespace veltora::testing;
 
-class TestPayrollService : public QObject
+class TestPayrollService : public ServiceTest
 {
     Q_OBJECT
 
 private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
     static QJsonObject data(const HttpResult &r) { return r.json.value("data").toObject(); }
     QString employee(const TestAccount &who, const QString &first, const QString &last, double gross, const QString &start,
                      const QString &end = {}, const QString &email = {})

@@ -3,8 +3,7 @@
 // files a piece in the wrong year; the reads that lost their own index answer as before.
 #include "service/accounting/books.h"
 #include "service/storage/database.h"
-#include "tests/support/http_call.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,18 +28,11 @@ QJsonObject entryPiece(const QString &date, const QString &journal, const QJsonA
 
 } // namespace
 
-class TestPostingEngine : public QObject
+class TestPostingEngine : public ServiceTest
 {
     Q_OBJECT
 
 private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
     QString createYear(const TestAccount &who, int year)
     {
         return createFiscalYear(m_network, m_service.baseUrl(), who.accessToken, year);

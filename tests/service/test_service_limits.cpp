@@ -3,8 +3,7 @@
 // in the same probe (strict values, typed texts, files and modes, mail rate, bare POSTs).
 #include "service/storage/database.h"
 #include "tests/support/auth_fixtures.h"
-#include "tests/support/http_call.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -69,18 +68,9 @@ mode_t modeOf(const QString &path)
 
 } // namespace
 
-class TestServiceLimits : public QObject
+class TestServiceLimits : public ServiceTest
 {
     Q_OBJECT
-
-private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
 
 private slots:
     void initTestCase()

@@ -2,8 +2,7 @@
 // written (null kept apart from 0), validation, agencies' life cycle, and isolation between
 // companies.
 #include "service/storage/database.h"
-#include "tests/support/http_call.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,18 +30,9 @@ AccountProfile personalProfile()
 }
 } // namespace
 
-class TestSettingsService : public QObject
+class TestSettingsService : public ServiceTest
 {
     Q_OBJECT
-
-private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
 
 private slots:
     void initTestCase()

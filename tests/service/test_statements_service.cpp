@@ -2,8 +2,7 @@
 // the previous year's column, the opening piece the closing writes (once, also when closed
 // again), and the closings that are refused.
 #include "service/storage/database.h"
-#include "tests/support/http_call.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,18 +29,11 @@ double nOf(const QJsonObject &data, const QString &path, const char *which = "n"
 }
 } // namespace
 
-class TestStatementsService : public QObject
+class TestStatementsService : public ServiceTest
 {
     Q_OBJECT
 
 private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
     QString createYear(const TestAccount &who, int year)
     {
         return createFiscalYear(m_network, m_service.baseUrl(), who.accessToken, year);

@@ -1,8 +1,7 @@
 // Stock over real HTTP: the sign each movement type allows, the refusal of a short stock with the
 // quantity left, an article's category, agency and active state kept, categories compared without
 // letter case, and the level always equal to the sum of the article's movements.
-#include "tests/support/http_call.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -11,18 +10,11 @@
 using namespace veltora;
 using namespace veltora::testing;
 
-class TestStockService : public QObject
+class TestStockService : public ServiceTest
 {
     Q_OBJECT
 
 private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
     QString article(const TestAccount &who, double stock, const QJsonObject &extra = {})
     {
         QJsonObject body{{"designation", "Ciment 50 kg"}, {"reference", "CIM-50"}, {"prixAchat", 600}, {"prixVente", 1000},

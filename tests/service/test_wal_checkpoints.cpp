@@ -1,8 +1,7 @@
 // The WAL is copied back into the database by the service's own checkpoints (none runs inside a
 // commit any more): after many writes its file stays within the bound, and every acknowledged
 // piece is there after the service stops and starts again.
-#include "tests/support/http_call.h"
-#include "tests/support/test_service.h"
+#include "tests/support/service_test.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,18 +11,9 @@
 
 using namespace veltora::testing;
 
-class TestWalCheckpoints : public QObject
+class TestWalCheckpoints : public ServiceTest
 {
     Q_OBJECT
-
-private:
-    TestService m_service;
-    QNetworkAccessManager m_network;
-
-    HttpResult call(const TestAccount &who, const QByteArray &method, const QString &path, const QJsonObject &body = {})
-    {
-        return jsonCall(m_network, method, m_service.baseUrl() + path, who.accessToken, body);
-    }
 
 private slots:
     void walBoundedAndPiecesKeptAcrossRestart()
